@@ -1,0 +1,22 @@
+# cmake -DOUTPUT=<file.cpp> -DRESOURCES=<name;file;name;file...> -P EmbedResources.cmake
+# Writes a C++ table of the files' bytes, looked up by name at run time.
+set(body "// Generated from the resource files; do not edit.\n#include \"EmbeddedResources.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+set(pairs ${RESOURCES})
+while(pairs)
+  list(POP_FRONT pairs name file)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  # One byte more than the file: a text resource is also a terminated string.
+  string(APPEND body "const unsigned char Data${index}[] = {\n${bytes}0x00};\n")
+  string(APPEND table "    {\"${name}\", Data${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endwhile()
+string(APPEND body "}  // namespace\n\nconst TEmbeddedResource EmbeddedResources[] = {\n${table}    {nullptr, nullptr, 0}};\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

@@ -1,0 +1,25 @@
+#include "Unit1.h"
+
+TForm1* Form1 = nullptr;
+
+const TFormClass<TForm1> TForm1Class{
+    "TForm1",
+    {FormField("Button1", &TForm1::Button1), FormField("PaintBox1", &TForm1::PaintBox1)},
+    {FormHandler("Button1Click", &TForm1::Button1Click)}};
+
+void TForm1::Button1Click(TObject* Sender) {
+  (void)Sender;
+  TCanvas* Canvas = PaintBox1->Canvas;
+  const TExtendedPrecision Precision;
+  Canvas->Clear();
+  // Sample (c, r) goes to canvas pixel (c, r): column 0 and row 0 are never drawn, and the
+  // canvas discards the samples of the last column and row, which fall outside it.
+  for (std::int32_t c = 1; c <= ColumnCount; ++c) {
+    const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
+    for (std::int32_t r = 1; r <= RowCount; ++r) {
+      const double ci = GridToPlane(r, ImagMin, ImagMax, RowCount);
+      if (const std::int32_t k = EscapeStep(cr, ci); k != 0)
+        Canvas->SetPixel(c, r, EscapeColor(k));
+    }
+  }
+}

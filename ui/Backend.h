@@ -1,0 +1,61 @@
+// The seam between the component layer and a windowing system. Exactly one back end
+// (a sub-folder of ui/) implements these functions in a build; nothing else talks to
+// the windowing system.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Graphics.h"
+
+class TForm;
+class TButton;
+class TPaintBox;
+
+namespace Backend {
+
+class TFormPeer {
+ public:
+  virtual ~TFormPeer() = default;
+  virtual void Show() = 0;
+  // As if the user had closed the window.
+  virtual void Close() = 0;
+};
+
+class TControlPeer {
+ public:
+  virtual ~TControlPeer() = default;
+  virtual void SetFocus() = 0;
+};
+
+// Keeps the drawing area's picture, shows it while it is drawn and repaints it when asked.
+class TPaintBoxPeer : public TControlPeer, public TCanvasTarget {};
+
+// Connects to the windowing system. If that fails it reports why and ends the process
+// with status 1.
+void Initialize();
+// Releases the windowing system; the layer has destroyed every peer before.
+void Finalize();
+
+std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form);
+std::unique_ptr<TControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent);
+std::unique_ptr<TPaintBoxPeer> CreatePaintBoxPeer(TPaintBox& PaintBox, TFormPeer& Parent);
+
+// Dispatches events on the calling thread until QuitLoop.
+void RunLoop();
+void QuitLoop();
+// Handles what is pending now, without waiting; for tests and for callers that must
+// let the window system catch up.
+void ProcessPendingEvents();
+
+// The default report of an exception that escaped an event handler.
+void ShowException(const std::string& Message);
+// Reports a fault that leaves the program unable to go on, and ends it with status 1.
+[[noreturn]] void FatalError(const std::string& Message);
+
+// A resource embedded in the executable at build time, by name.
+std::optional<std::string_view> FindResourceData(std::string_view Name);
+
+}  // namespace Backend

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "Controls.h"
+
+class TButton : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+
+  std::string Caption;
+  TNotifyEvent OnClick;
+
+  // What a press of the button does: runs OnClick with the button as sender.
+  void Click() {
+    if (OnClick)
+      OnClick(this);
+  }
+
+  void CreatePeer(Backend::TFormPeer& FormPeer) override {
+    FPeer = Backend::CreateButtonPeer(*this, FormPeer);
+  }
+};

@@ -1,0 +1,77 @@
+// The Qt 6 back end: the form's window and the push button.
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QWidget>
+
+#include "Forms.h"
+#include "QtPeers.h"
+#include "StdCtrls.h"
+
+namespace {
+
+class TFormWindow : public QWidget {
+ public:
+  explicit TFormWindow(TForm& Form) : FForm(Form) {
+    setWindowTitle(QString::fromStdString(Form.Caption));
+    // No layout: the children stay where the description put them when the window is resized.
+    move(Form.Left, Form.Top);
+    resize(Form.ClientWidth, Form.ClientHeight);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override {
+    Event->accept();
+    Application->DispatchEvent([this] { FForm.DoClose(); });
+  }
+
+ private:
+  TForm& FForm;
+};
+
+class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
+ public:
+  explicit TQtFormPeer(TForm& Form) : FWindow(Form) {}
+
+  void Show() override {
+    FWindow.show();
+    FWindow.activateWindow();
+  }
+  void Close() override { FWindow.close(); }
+  QWidget* Widget() override { return &FWindow; }
+
+ private:
+  TFormWindow FWindow;
+};
+
+class TQtButtonPeer : public Backend::TControlPeer {
+ public:
+  TQtButtonPeer(TButton& Button, QWidget* Parent)
+      : FButton(QString::fromStdString(Button.Caption), Parent) {
+    FButton.setGeometry(Button.Left, Button.Top, Button.Width, Button.Height);
+    QObject::connect(&FButton, &QPushButton::clicked,
+                     [&Button] { Application->DispatchEvent([&Button] { Button.Click(); }); });
+  }
+
+  void SetFocus() override { FButton.setFocus(Qt::OtherFocusReason); }
+
+ private:
+  QPushButton FButton;
+};
+
+}  // namespace
+
+QWidget* ParentWidget(Backend::TFormPeer& Parent) {
+  return dynamic_cast<TQtWidgetHolder&>(Parent).Widget();
+}
+
+namespace Backend {
+
+std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form) {
+  return std::make_unique<TQtFormPeer>(Form);
+}
+
+std::unique_ptr<TControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
+  return std::make_unique<TQtButtonPeer>(Button, ParentWidget(Parent));
+}
+
+}  // namespace Backend
