@@ -34,12 +34,12 @@ class TReader {
   }
 
   void Read() {
-    ReadObject(true, Expect(TToken::Identifier, "the form's name"));
+    const int EndLine = ReadObject(true, Expect(TToken::Identifier, "the form's name"));
     if (FToken.Kind != TToken::End)
       Fail(FToken.Line, "unexpected " + Quote(FToken) + " after the end of the form");
     for (const std::string& Field : FClass.FieldNames())
       if (!FClass.IsFieldSet(FForm, Field))
-        Fail(FLine, "no component for the field '" + Field + "' of " + FClass.ClassName);
+        Fail(EndLine, "no component for the field '" + Field + "' of " + FClass.ClassName);
   }
 
  private:
@@ -47,8 +47,9 @@ class TReader {
     throw EDescriptionError(FResource + ":" + std::to_string(Line) + ": " + Fault);
   }
 
-  // The object's name and class, then its block of properties and, for the form, children.
-  void ReadObject(bool IsForm, const TToken& Name) {
+  // The object's class, then its block of properties and, for the form, children. Returns
+  // the line of the closing brace.
+  int ReadObject(bool IsForm, const TToken& Name) {
     ExpectSymbol(":");
     const TToken ClassName = Expect(TToken::Identifier, "a class name");
     const TToken Open = ExpectSymbol("{");
@@ -86,7 +87,9 @@ class TReader {
         Fail(Member.Line, "the property '" + Member.Text + "' is set twice");
       ReadProperty(*Component, *Class, Member);
     }
+    const int EndLine = FToken.Line;
     Advance();
+    return EndLine;
   }
 
   TComponent* CreateChild(const TComponentClass& Class, const TToken& Name) {

@@ -67,17 +67,23 @@ TApplication::~TApplication() {
   Finalize();
 }
 
+namespace {
+// Handlers registered with atexit run before the static data created earlier is torn down,
+// so this is registered again whenever the windowing system may have made more of it.
+void FinalizeAtExit() {
+  std::atexit([] {
+    if (Application != nullptr)
+      Application->Finalize();
+  });
+}
+}  // namespace
+
 void TApplication::Initialize() {
   if (FInitialized)
     return;
   Backend::Initialize();
   FInitialized = true;
-  // Registered after the windowing system has started, so it runs before that system's
-  // own static data is torn down.
-  std::atexit([] {
-    if (Application != nullptr)
-      Application->Finalize();
-  });
+  FinalizeAtExit();
 }
 
 void TApplication::LoadForm(TForm& Form, const TFormClassInfo& Class) {
@@ -95,6 +101,7 @@ void TApplication::Run() {
     return;
   FMainForm->Show();
   Backend::RunLoop();
+  FinalizeAtExit();
 }
 
 void TApplication::Terminate() {

@@ -83,7 +83,9 @@ class TApplication : public TComponent {
   void DispatchEvent(const std::function<void()>& Handler);
   void HandleException(const std::exception& E);
 
-  // Destroys every form and releases the windowing system; runs once, at exit.
+  // Destroys every form and releases the windowing system. Runs at exit, before the
+  // windowing system's own static data is torn down; a program that creates windowing data
+  // after its last Run (a test, say) calls it itself before main returns.
   void Finalize();
 
  protected:

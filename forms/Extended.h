@@ -1,0 +1,26 @@
+// Extended: the type of every intermediate of the render, 64-bit significand with round to
+// nearest-even. Where long double is that format (the x87, with GCC or MinGW on x86) the hardware
+// does it; anywhere else (a 113-bit long double on 64-bit ARM, a plain double with MSVC or on
+// Apple ARM) TSoftExtended does it in software, so the picture does not change with the target.
+// Defining JULIASET_SOFT_EXTENDED forces the software type, to test it on x86.
+//
+// On the long double path the x87 rounds to the width its precision control says, not to the
+// type: the render must set the control to 64 bits first (Windows may start a process at 53).
+#pragma once
+
+#include <limits>
+#include <type_traits>
+
+#include "SoftExtended.h"
+
+#if defined(JULIASET_SOFT_EXTENDED)
+using Extended = TSoftExtended;
+#else
+using Extended =
+    std::conditional_t<std::numeric_limits<long double>::digits == 64, long double, TSoftExtended>;
+#endif
+
+inline constexpr bool ExtendedIsSoft = std::is_same_v<Extended, TSoftExtended>;
+
+static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
+              "the hardware path needs a 64-bit significand");

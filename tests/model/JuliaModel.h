@@ -1,0 +1,60 @@
+// Independent arithmetic model of the Julia picture, built on MPFR.
+//
+// It reproduces the x87 way of evaluating the Draw loop: every intermediate rounded to a 64-bit
+// significand, every stored value rounded again to an IEEE double. It shares no code with the
+// program and uses no long double, so it gives the same answers on any host.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace JuliaModel {
+
+inline constexpr int ColumnCount = 630;
+inline constexpr int RowCount = 460;
+inline constexpr int MaxIterations = 256;
+inline constexpr int PictureWidth = 630;
+inline constexpr int PictureHeight = 460;
+inline constexpr uint32_t White = 0x00FFFFFF;
+
+// Index * 3.4 / Count - 1.7, evaluated as RealMin + ((RealMax - RealMin) * Index) / Count with
+// extended intermediates and one final rounding to double.
+double Coordinate(int Index, int Count);
+inline double ColumnReal(int c) {
+  return Coordinate(c, ColumnCount);
+}
+inline double RowImag(int r) {
+  return Coordinate(r, RowCount);
+}
+
+// One step of z -> z^2 - 0.885 from the stored iterate zr + zi i, as stored again.
+struct TIterate {
+  double Zr, Zi;
+};
+TIterate Step(double zr, double zi);
+
+// Step (1..256) at which the orbit of z -> z^2 - 0.885 started at cr + ci i first has
+// |z|^2 > 25; 0 if it never does.
+int EscapeStep(double cr, double ci);
+
+// Escape steps of the whole grid, row-major: the sample of column c (1..630) and row r (1..460)
+// is at StepIndex(c, r).
+inline constexpr int StepIndex(int c, int r) {
+  return (r - 1) * ColumnCount + (c - 1);
+}
+std::vector<int> EscapeSteps();
+
+// The same grid, computed on first use and kept for the rest of the process.
+const std::vector<int>& CachedEscapeSteps();
+
+// Colour of a sample that escaped at step k, as 0x00BBGGRR: pure blue (k * 50) mod 255.
+uint32_t BlueOfStep(int k);
+
+// The finished drawing area, row-major 630 x 460, pixel (x, y) at PixelIndex(x, y): white where
+// nothing was plotted.
+inline constexpr int PixelIndex(int x, int y) {
+  return y * PictureWidth + x;
+}
+std::vector<uint32_t> Picture();
+
+}  // namespace JuliaModel
