@@ -1,0 +1,26 @@
+// One session as a user has it, for memory checkers: start, press Draw, close the window.
+// Exits 0 when the picture was drawn and the loop ended by the close.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "Unit1.h"
+
+int main() {
+  Application->Initialize();
+  Application->CreateForm(TForm1Class, Form1);
+  QTimer::singleShot(0, [] {
+    QWidget* Window = QApplication::topLevelWidgets().value(0);
+    QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+    Form1->Close();
+  });
+  Application->Run();
+  // Sample (1, 1) escapes at the first step: blue 50.
+  const bool Drawn = Form1->PaintBox1->Canvas->GetPixel(1, 1) == RGBToColor(0, 0, 50);
+  Application->Finalize();
+  std::puts(Drawn ? "drawn" : "not drawn");
+  return Drawn ? 0 : 1;
+}

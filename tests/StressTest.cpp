@@ -1,0 +1,53 @@
+// Many Draws in a row give the same picture every time. The sanitizer build runs this with
+// JULIASET_STRESS_DRAWS=500.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "JuliaModel.h"
+#include "Unit1.h"
+
+namespace {
+
+int DrawCount() {
+  const char* Count = std::getenv("JULIASET_STRESS_DRAWS");
+  return Count != nullptr ? std::stoi(Count) : 10;
+}
+
+std::vector<TColor> CanvasPixels() {
+  std::vector<TColor> Pixels;
+  Pixels.reserve(630 * 460);
+  for (int y = 0; y < 460; ++y)
+    for (int x = 0; x < 630; ++x)
+      Pixels.push_back(Form1->PaintBox1->Canvas->GetPixel(x, y));
+  return Pixels;
+}
+
+TEST(Stress, ManyDrawsInARowGiveTheModelsPictureEveryTime) {
+  Application->CreateForm(TForm1Class, Form1);
+  Form1->Show();
+  QApplication::processEvents();
+  QPushButton* Button = QApplication::topLevelWidgets().value(0)->findChild<QPushButton*>();
+  ASSERT_NE(Button, nullptr);
+
+  const std::vector<uint32_t> Expected = JuliaModel::Picture();
+  const int Draws = DrawCount();
+  int Different = 0;
+  for (int Draw = 1; Draw <= Draws; ++Draw) {
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QApplication::processEvents();
+    if (CanvasPixels() != Expected && ++Different <= 3)
+      ADD_FAILURE() << "draw " << Draw << " differs from the model";
+  }
+  EXPECT_EQ(Different, 0) << "of " << Draws << " draws";
+  delete Form1;
+  Form1 = nullptr;
+}
+
+}  // namespace
