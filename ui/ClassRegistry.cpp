@@ -119,7 +119,7 @@ const TComponentClass& FormClass() {
   return FormClassInfo;
 }
 
-void RegisterClass(const TComponentClass& Class) {
+void RegisterComponentClass(const TComponentClass& Class) {
   Registry()[Class.Name] = &Class;
 }
 

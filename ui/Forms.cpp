@@ -27,10 +27,10 @@ void TForm::LoadFromResource(const TFormClassInfo& Class) {
   if (!Text)
     throw EDescriptionError(Resource + ": no such resource in the executable");
   ReadFormDescription(*this, Class, *Text, Resource);
-  CreateWindow();
+  CreateHandle();
 }
 
-void TForm::CreateWindow() {
+void TForm::CreateHandle() {
   FPeer = Backend::CreateFormPeer(*this);
   for (TControl* Control : FControls)
     Control->CreatePeer(*FPeer);

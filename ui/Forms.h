@@ -45,7 +45,7 @@ class TForm : public TControl {
   void Notification(TComponent* AComponent) override;
 
  private:
-  void CreateWindow();
+  void CreateHandle();
 
   std::vector<TControl*> FControls;
   std::unique_ptr<Backend::TFormPeer> FPeer;
