@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,17 @@ constexpr auto RenderTimeForIntermediates = 50ms;
 std::string ArtifactPath(const std::string& Suffix) {
   const auto* Test = testing::UnitTest::GetInstance()->current_test_info();
   return std::string(JULIASET_E2E_ARTIFACT_DIR) + "/" + Test->name() + "-" + Suffix;
+}
+
+// Where the client area starts relative to the stored position. On Windows that position is
+// the window's outer corner, and the frame (which X does not see without a window manager)
+// lies between: JULIASET_E2E_CLIENT_OFFSET=4,23 under Wine.
+TPoint ClientOffset() {
+  TPoint Offset{0, 0};
+  if (const char* Text = std::getenv("JULIASET_E2E_CLIENT_OFFSET"); Text && *Text)
+    if (std::sscanf(Text, "%d,%d", &Offset.X, &Offset.Y) != 2)
+      throw std::runtime_error("JULIASET_E2E_CLIENT_OFFSET is not X,Y");
+  return Offset;
 }
 
 std::vector<std::string> ProgramCommand() {
@@ -277,8 +289,8 @@ std::string* TJuliasetE2E::SuiteProblem = nullptr;
 TEST_F(TJuliasetE2E, OpensAtItsPlaceWithNothingDrawn) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   const TPoint Origin = X->ClientOrigin(*FWindow);
-  EXPECT_EQ(Origin.X, FormPosition.X);
-  EXPECT_EQ(Origin.Y, FormPosition.Y);
+  EXPECT_EQ(Origin.X, FormPosition.X + ClientOffset().X);
+  EXPECT_EQ(Origin.Y, FormPosition.Y + ClientOffset().Y);
   const TPoint Size = X->ClientSize(*FWindow);
   EXPECT_EQ(Size.X, FormClientSize.X);
   EXPECT_EQ(Size.Y, FormClientSize.Y);

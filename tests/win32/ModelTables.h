@@ -1,0 +1,34 @@
+// The independent model's tables, made on Linux with MPFR and embedded into the Windows tests
+// as resources: the stored coordinates (TMODELCOORDINATES) and the escape steps
+// (TMODELESCAPESTEPS). Nothing here is computed by the code under test.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ModelTables {
+
+inline constexpr int ColumnCount = 630;
+inline constexpr int RowCount = 460;
+inline constexpr int PictureWidth = 630;
+inline constexpr int PictureHeight = 460;
+inline constexpr std::uint32_t White = 0x00FFFFFF;
+
+// Indexed 1..630 and 1..460; index 0 is unused.
+struct TCoordinates {
+  std::vector<double> ColumnReal;
+  std::vector<double> RowImag;
+};
+const TCoordinates& Coordinates();
+
+// The step at which sample (c, r) escapes, 0 if never: c in 1..630, r in 1..460.
+int EscapeStep(int c, int r);
+
+// The finished drawing area as 0x00BBGGRR, row-major: white where nothing is plotted, pure
+// blue (k * 50) mod 255 where the sample plotted there escaped at step k.
+const std::vector<std::uint32_t>& Picture();
+inline int PixelIndex(int x, int y) {
+  return y * PictureWidth + x;
+}
+
+}  // namespace ModelTables

@@ -1,0 +1,488 @@
+// The main window of the Windows build as the system sees it: found by its title, read with
+// the Windows API (window rectangles, classes, fonts, the pixels in the window), clicked with
+// messages and keys, and compared with the independent model's picture.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ModelTables.h"
+#include "Unit1.h"
+#include "X87Control.h"
+
+// After the program's headers: windows.h renames names such as CreateWindow by macro.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+// Where RECT lives, so that the test macros find them.
+bool operator==(const RECT& A, const RECT& B) {
+  return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
+}
+std::ostream& operator<<(std::ostream& Out, const RECT& R) {
+  return Out << "(" << R.left << ", " << R.top << ")-(" << R.right << ", " << R.bottom << ")";
+}
+
+namespace {
+
+std::wstring TextOf(HWND Window) {
+  wchar_t Text[256] = {};
+  GetWindowTextW(Window, Text, 256);
+  return Text;
+}
+
+std::wstring ClassOf(HWND Window) {
+  wchar_t Name[256] = {};
+  GetClassNameW(Window, Name, 256);
+  return Name;
+}
+
+BOOL CALLBACK CollectWindow(HWND Window, LPARAM Into) {
+  reinterpret_cast<std::vector<HWND>*>(Into)->push_back(Window);
+  return TRUE;
+}
+
+std::vector<HWND> ChildrenOf(HWND Parent) {
+  std::vector<HWND> Children;
+  EnumChildWindows(Parent, CollectWindow, reinterpret_cast<LPARAM>(&Children));
+  return Children;
+}
+
+std::vector<HWND> ThreadWindows() {
+  std::vector<HWND> Windows;
+  EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&Windows));
+  return Windows;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND Child) {
+  RECT R;
+  GetWindowRect(Child, &R);
+  MapWindowPoints(nullptr, GetParent(Child), reinterpret_cast<POINT*>(&R), 2);
+  return R;
+}
+
+// What the window shows, read back from its device context, as 0x00BBGGRR.
+std::vector<std::uint32_t> Capture(HWND Window, int Width, int Height) {
+  BITMAPINFO Info{};
+  Info.bmiHeader = {sizeof Info.bmiHeader, Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* Bits = nullptr;
+  const HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+  const HDC Memory = CreateCompatibleDC(nullptr);
+  const HGDIOBJ Old = SelectObject(Memory, Bitmap);
+  const HDC Screen = GetDC(Window);
+  BitBlt(Memory, 0, 0, Width, Height, Screen, 0, 0, SRCCOPY);
+  ReleaseDC(Window, Screen);
+  GdiFlush();
+  std::vector<std::uint32_t> Pixels(static_cast<const std::uint32_t*>(Bits),
+                                    static_cast<const std::uint32_t*>(Bits) + Width * Height);
+  SelectObject(Memory, Old);
+  DeleteDC(Memory);
+  DeleteObject(Bitmap);
+  for (std::uint32_t& P : Pixels)
+    P = ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
+  return Pixels;
+}
+
+// Counts the pixels that differ from the model, reporting the first few.
+template <class TPixelAt>
+int CountDifferences(TPixelAt PixelAt) {
+  int Differences = 0;
+  for (int y = 0; y < ModelTables::PictureHeight; ++y)
+    for (int x = 0; x < ModelTables::PictureWidth; ++x) {
+      const std::uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
+      const std::uint32_t Actual = PixelAt(x, y);
+      if (Actual != Expected && ++Differences <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << Actual << " vs model "
+                      << Expected;
+    }
+  return Differences;
+}
+
+void Pump() {
+  Backend::ProcessPendingEvents();
+}
+
+// Answers every message box of this thread with OK, keeping what they said. The timer runs in
+// whatever loop is current: ours or the message box's own.
+class TMessageBoxCloser {
+ public:
+  struct TSeen {
+    std::wstring Caption, Text;
+    HWND Owner;
+  };
+
+  TMessageBoxCloser() {
+    Instance = this;
+    FTimer = SetTimer(nullptr, 0, 20, Tick);
+  }
+  ~TMessageBoxCloser() {
+    KillTimer(nullptr, FTimer);
+    Instance = nullptr;
+  }
+  TMessageBoxCloser(const TMessageBoxCloser&) = delete;
+  TMessageBoxCloser& operator=(const TMessageBoxCloser&) = delete;
+
+  const std::vector<TSeen>& Seen() const { return FSeen; }
+  // Called on every tick, before the boxes are looked for.
+  std::function<void()> OnTick;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (Instance == nullptr)
+      return;
+    if (Instance->OnTick)
+      Instance->OnTick();
+    for (HWND Window : ThreadWindows())
+      if (ClassOf(Window) == L"#32770" && IsWindowVisible(Window)) {
+        wchar_t Text[512] = {};
+        // The text of a message box is the static control 0xFFFF.
+        GetDlgItemTextW(Window, 0xFFFF, Text, 512);
+        Instance->FSeen.push_back({TextOf(Window), Text, GetWindow(Window, GW_OWNER)});
+        PostMessageW(Window, WM_COMMAND, IDOK, 0);
+      }
+  }
+
+  static inline TMessageBoxCloser* Instance = nullptr;
+  UINT_PTR FTimer = 0;
+  std::vector<TSeen> FSeen;
+};
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->CreateForm(TForm1Class, Form1);
+    Form1->Show();
+    Pump();
+    Window = FindWindowW(nullptr, L"Form1");
+    ASSERT_NE(Window, nullptr);
+    for (HWND Child : ChildrenOf(Window))
+      (ClassOf(Child) == L"Button" ? Button : Area) = Child;
+    ASSERT_NE(Button, nullptr);
+    ASSERT_NE(Area, nullptr);
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    EXPECT_FALSE(IsWindow(Window)) << "the form's window outlives the form";
+  }
+
+  void ClickDraw() {
+    SendMessageW(Button, BM_CLICK, 0, 0);
+    Pump();
+  }
+
+  int CanvasDifferences() {
+    return CountDifferences([](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
+  }
+
+  int ScreenDifferences() {
+    const auto Shown = Capture(Area, ModelTables::PictureWidth, ModelTables::PictureHeight);
+    return CountDifferences([&](int x, int y) { return Shown[ModelTables::PixelIndex(x, y)]; });
+  }
+
+  HWND Window = nullptr;
+  HWND Button = nullptr;
+  HWND Area = nullptr;
+};
+
+TEST_F(MainWindow, IsBuiltFromItsDescription) {
+  EXPECT_EQ(Application->MainForm(), Form1);
+  EXPECT_TRUE(IsWindowVisible(Window));
+  RECT Outer, Client;
+  GetWindowRect(Window, &Outer);
+  GetClientRect(Window, &Client);
+  // The stored position is the window's outer corner; the stored size the client area's.
+  EXPECT_EQ(Outer.left, 309);
+  EXPECT_EQ(Outer.top, 186);
+  EXPECT_EQ(Client, (RECT{0, 0, 650, 515}));
+  POINT ClientOrigin{0, 0};
+  ClientToScreen(Window, &ClientOrigin);
+  // Where a capture of the screen finds the client area: it depends on the frame's metrics.
+  std::printf("client area at (%ld, %ld) on the screen\n", ClientOrigin.x, ClientOrigin.y);
+  EXPECT_EQ(ChildrenOf(Window).size(), 2u);
+
+  EXPECT_EQ(TextOf(Button), L"Draw");
+  EXPECT_EQ(PlaceOf(Button), (RECT{8, 480, 83, 505}));
+  const LONG Style = GetWindowLongW(Button, GWL_STYLE);
+  EXPECT_EQ(Style & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_TRUE(Style & WS_TABSTOP);
+  EXPECT_EQ(GetFocus(), Button);
+
+  EXPECT_EQ(PlaceOf(Area), (RECT{8, 8, 638, 468}));
+}
+
+TEST_F(MainWindow, TheButtonUsesTheSystemsMessageFont) {
+  NONCLIENTMETRICSW Metrics{};
+  Metrics.cbSize = sizeof Metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0));
+  const auto Font = reinterpret_cast<HFONT>(SendMessageW(Button, WM_GETFONT, 0, 0));
+  ASSERT_NE(Font, nullptr);
+  LOGFONTW Used{};
+  ASSERT_NE(GetObjectW(Font, sizeof Used, &Used), 0);
+  EXPECT_EQ(std::wstring(Used.lfFaceName), std::wstring(Metrics.lfMessageFont.lfFaceName));
+  EXPECT_EQ(Used.lfHeight, Metrics.lfMessageFont.lfHeight);
+}
+
+// The manifest asks for Common Controls 6, whose buttons draw with the system's visual styles:
+// then the button's window procedure is comctl32's, not user32's. The icon group gives the
+// window its large and small icons.
+TEST_F(MainWindow, TheManifestBringsCommonControls6AndTheWindowHasTheIcon) {
+  const auto Procedure = GetWindowLongPtrW(Button, GWLP_WNDPROC);
+  HMODULE Owner = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(Procedure), &Owner));
+  wchar_t Path[MAX_PATH] = {};
+  GetModuleFileNameW(Owner, Path, MAX_PATH);
+  std::wstring Module(Path);
+  for (wchar_t& C : Module)
+    C = static_cast<wchar_t>(towlower(C));
+  std::printf("the button's window procedure is in %ls\n", Module.c_str());
+  EXPECT_NE(Module.find(L"comctl32.dll"), std::wstring::npos) << "not Common Controls";
+  EXPECT_NE(Module.find(L"common-controls"), std::wstring::npos) << "not the side-by-side 6.0";
+
+  for (const auto& [Index, Metric] :
+       {std::pair{GCLP_HICON, SM_CXICON}, std::pair{GCLP_HICONSM, SM_CXSMICON}}) {
+    const auto Icon = reinterpret_cast<HICON>(GetClassLongPtrW(Window, Index));
+    ASSERT_NE(Icon, nullptr);
+    ICONINFO Info{};
+    ASSERT_TRUE(GetIconInfo(Icon, &Info));
+    BITMAP Colour{};
+    GetObjectW(Info.hbmColor, sizeof Colour, &Colour);
+    EXPECT_EQ(Colour.bmWidth, GetSystemMetrics(Metric));
+    EXPECT_EQ(Colour.bmBitsPixel, 32);
+    DeleteObject(Info.hbmColor);
+    DeleteObject(Info.hbmMask);
+  }
+}
+
+TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
+  EXPECT_EQ(Form1->PaintBox1->Canvas->GetPixel(315, 230), clNone);
+  const auto Form = Capture(Window, 650, 515);
+  const std::uint32_t Background = Form[3 * 650 + 3];
+  EXPECT_EQ(Background,
+            RGBToColor(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                       GetBValue(GetSysColor(COLOR_BTNFACE))));
+  int Painted = 0;
+  for (const std::uint32_t Pixel : Capture(Area, 630, 460))
+    Painted += Pixel != Background;
+  EXPECT_EQ(Painted, 0);
+}
+
+TEST_F(MainWindow, ClickingDrawPaintsTheModelsPicture) {
+  const auto Start = std::chrono::steady_clock::now();
+  ClickDraw();
+  const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - Start);
+  std::printf("Draw and its repaint took %lld ms\n", static_cast<long long>(Took.count()));
+  EXPECT_EQ(CanvasDifferences(), 0);
+  EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+// Draw sets the precision it needs and puts back the one it found.
+TEST_F(MainWindow, DrawFromA53BitStartPaintsTheSamePicture) {
+  const X87::TRestore Restore;
+  X87::SetPrecision(X87::Precision53);
+  ClickDraw();
+  EXPECT_EQ(X87::Precision(), X87::Precision53);
+  EXPECT_EQ(CanvasDifferences(), 0);
+}
+
+TEST_F(MainWindow, SpaceOnTheFocusedButtonDraws) {
+  ASSERT_EQ(GetFocus(), Button);
+  // Keys go to the window under the pointer while no window manager gives the focus.
+  RECT R;
+  GetWindowRect(Window, &R);
+  SetCursorPos(R.left + 300, R.top + 200);
+  INPUT Keys[2] = {};
+  for (INPUT& Key : Keys) {
+    Key.type = INPUT_KEYBOARD;
+    Key.ki.wVk = VK_SPACE;
+  }
+  Keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, Keys, sizeof(INPUT)), 2u);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Form1->PaintBox1->Canvas->GetPixel(1, 1) == clNone &&
+         std::chrono::steady_clock::now() < Deadline) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(CanvasDifferences(), 0);
+}
+
+TEST_F(MainWindow, EveryDrawStartsFromWhite) {
+  ClickDraw();
+  Form1->PaintBox1->Canvas->SetPixel(315, 230, clBlack);
+  Form1->PaintBox1->Canvas->SetPixel(0, 0, clBlack);
+  // A repaint between two Draws: the second still clears.
+  RedrawWindow(Area, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  ClickDraw();
+  EXPECT_EQ(CanvasDifferences(), 0);
+  EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+// The picture is kept, so the window system can ask for it again at any time.
+TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
+  ClickDraw();
+  ShowWindow(Window, SW_HIDE);
+  Pump();
+  SetWindowPos(Window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  ShowWindow(Window, SW_SHOW);
+  Pump();
+  SetWindowPos(Window, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+  ShowWindow(Window, SW_MINIMIZE);
+  Pump();
+  ShowWindow(Window, SW_RESTORE);
+  Pump();
+  EXPECT_EQ(PlaceOf(Button), (RECT{8, 480, 83, 505}));
+  EXPECT_EQ(PlaceOf(Area), (RECT{8, 8, 638, 468}));
+  EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+// While Draw runs the loop is blocked, yet the picture reaches the window as it grows, column
+// by column from the left. Another thread watches the window meanwhile.
+TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
+  ClickDraw();  // the screen shows the finished picture; the next Draw clears it first
+  std::atomic<bool> Drawing = true;
+  std::vector<std::vector<std::uint32_t>> Captures;
+  std::thread Watcher([&] {
+    while (Drawing)
+      Captures.push_back(Capture(Area, 630, 460));
+  });
+  SendMessageW(Button, BM_CLICK, 0, 0);
+  Drawing = false;
+  Watcher.join();
+  Pump();
+
+  const auto& Model = ModelTables::Picture();
+  int Intermediate = 0;
+  for (const auto& Shown : Captures) {
+    // The columns up to some X show the model, those after X + 1 the clear (white); column X
+    // itself may be drawn down to some row.
+    int X = 0;
+    while (X < 630 && [&] {
+      for (int y = 0; y < 460; ++y)
+        if (Shown[ModelTables::PixelIndex(X, y)] != Model[ModelTables::PixelIndex(X, y)])
+          return false;
+      return true;
+    }())
+      ++X;
+    bool Consistent = true;
+    for (int x = X + 1; x < 630 && Consistent; ++x)
+      for (int y = 0; y < 460 && Consistent; ++y)
+        Consistent = Shown[ModelTables::PixelIndex(x, y)] == ModelTables::White;
+    if (X < 630) {
+      int y = 0;
+      while (y < 460 &&
+             Shown[ModelTables::PixelIndex(X, y)] == Model[ModelTables::PixelIndex(X, y)])
+        ++y;
+      for (; y < 460 && Consistent; ++y)
+        Consistent = Shown[ModelTables::PixelIndex(X, y)] == ModelTables::White;
+    }
+    // The capture taken before the clear reached the window shows the last picture whole.
+    EXPECT_TRUE(Consistent) << "a capture is not the model up to column " << X;
+    Intermediate += X > 1 && X < 629;
+  }
+  std::printf("%zu captures during Draw, %d of them part-way\n", Captures.size(), Intermediate);
+  EXPECT_GT(Intermediate, 0);
+  EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
+  PostMessageW(Window, WM_CLOSE, 0, 0);
+  Application->Run();
+  EXPECT_FALSE(Form1->Visible());
+  EXPECT_FALSE(IsWindowVisible(Window));
+}
+
+// A form whose handler throws: the default handling reports it and the loop goes on.
+class TThrowingForm : public TForm {
+ public:
+  TButton* Button1 = nullptr;
+  int Clicks = 0;
+  void Button1Click(TObject*) { throw std::runtime_error("click " + std::to_string(++Clicks)); }
+};
+TThrowingForm* ThrowingForm = nullptr;
+const TFormClass<TThrowingForm> TThrowingFormClass{
+    "TThrowingForm",
+    {FormField("Button1", &TThrowingForm::Button1)},
+    {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};
+
+TEST(EventLoop, AnExceptionFromAHandlerIsShownInAMessageBoxAndTheLoopGoesOn) {
+  Application->CreateForm(TThrowingFormClass, ThrowingForm);
+  ASSERT_EQ(Application->MainForm(), ThrowingForm);
+  const HWND Window = FindWindowW(nullptr, L"Throwing");
+  ASSERT_NE(Window, nullptr);
+  const HWND Button = FindWindowExW(Window, nullptr, L"Button", L"Draw");
+  ASSERT_NE(Button, nullptr);
+
+  // Click, wait for the box and answer it; once more; then close the window.
+  TMessageBoxCloser Closer;
+  int Stage = 0;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Closer.OnTick = [&] {
+    const bool Answered = Closer.Seen().size() * 2 >= static_cast<std::size_t>(Stage);
+    if (std::chrono::steady_clock::now() > Deadline) {
+      PostMessageW(Window, WM_CLOSE, 0, 0);
+    } else if (Answered && Stage < 4) {
+      PostMessageW(Button, BM_CLICK, 0, 0);
+      Stage += 2;
+    } else if (Answered && Stage == 4) {
+      PostMessageW(Window, WM_CLOSE, 0, 0);
+      Stage = 5;
+    }
+  };
+  testing::internal::CaptureStderr();
+  Application->Run();
+  const std::string Reported = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(ThrowingForm->Clicks, 2);
+  ASSERT_EQ(Closer.Seen().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Closer.Seen()[i].Text, L"click " + std::to_wstring(i + 1));
+    EXPECT_EQ(Closer.Seen()[i].Caption, L"juliaset_win32_gui_test");
+    EXPECT_EQ(Closer.Seen()[i].Owner, Window) << "the box belongs to the form";
+  }
+  EXPECT_NE(Reported.find(": click 2\n"), std::string::npos) << Reported;
+  delete ThrowingForm;
+}
+
+TEST(FatalError, ShowsAMessageBoxAndEndsWithStatus1) {
+  EXPECT_EXIT(
+      {
+        TMessageBoxCloser Closer;
+        Backend::FatalError("cannot go on");
+      },
+      testing::ExitedWithCode(1), "cannot go on");
+}
+
+// A window class of the back end's name taken already: Initialize cannot go on.
+TEST(FatalError, AFailedInitializeShowsAMessageBoxAndEndsWithStatus1) {
+  EXPECT_EXIT(
+      {
+        TMessageBoxCloser Closer;
+        Backend::Finalize();
+        WNDCLASSEXW Class{};
+        Class.cbSize = sizeof Class;
+        Class.lpfnWndProc = DefWindowProcW;
+        Class.hInstance = GetModuleHandleW(nullptr);
+        Class.lpszClassName = L"TForm";
+        RegisterClassExW(&Class);
+        Backend::Initialize();
+      },
+      testing::ExitedWithCode(1), "cannot register the window class TForm");
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The Win32 back end: what its parts share.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "Backend.h"
+
+namespace Win32 {
+
+inline constexpr wchar_t FormClassName[] = L"TForm";
+inline constexpr wchar_t PaintBoxClassName[] = L"TPaintBox";
+
+std::wstring Widen(std::string_view Utf8);
+std::string Narrow(std::wstring_view Wide);
+// The system's words for GetLastError's code.
+std::string LastErrorText();
+
+HINSTANCE Instance();
+// The font the system uses in message boxes: what native buttons are drawn with.
+HFONT MessageFont();
+
+LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+LRESULT CALLBACK PaintBoxWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
+// Top-level windows whose keyboard navigation (Tab, Space and Enter on buttons) the loop
+// hands to IsDialogMessage.
+void AddDialogWindow(HWND Window);
+void RemoveDialogWindow(HWND Window);
+
+}  // namespace Win32
+
+// Implemented by the Win32 form peer, so that children can find the window they live in.
+class TWin32FormHolder {
+ public:
+  virtual ~TWin32FormHolder() = default;
+  virtual HWND Handle() = 0;
+  // The control that gets the focus back whenever the form is activated.
+  virtual void SetFocusedControl(HWND Control) = 0;
+};
+
+TWin32FormHolder& FormHolder(Backend::TFormPeer& Parent);
