@@ -104,6 +104,10 @@ TEST_F(MainWindow, IsBuiltFromItsDescription) {
   ASSERT_NE(DrawingArea(Shown), nullptr);
   EXPECT_EQ(Shown->findChildren<QWidget*>().size(), 2);
   EXPECT_EQ(QApplication::focusWidget(), Button);
+  // The application icon, in all its sizes.
+  const QList<QSize> IconSizes = Shown->windowIcon().availableSizes();
+  for (const int Size : {16, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(IconSizes.contains(QSize(Size, Size))) << "no " << Size << " px icon";
 }
 
 TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
