@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "ColumnLanes.h"
+
 TForm1* Form1 = nullptr;
 
 const TFormClass<TForm1> TForm1Class{
@@ -15,11 +17,11 @@ void TForm1::Button1Click(TObject* Sender) {
   // Sample (c, r) goes to canvas pixel (c, r): column 0 and row 0 are never drawn, and the
   // canvas discards the samples of the last column and row, which fall outside it.
   for (std::int32_t c = 1; c <= ColumnCount; ++c) {
-    const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
-    for (std::int32_t r = 1; r <= RowCount; ++r) {
-      const double ci = GridToPlane(r, ImagMin, ImagMax, RowCount);
-      if (const std::int32_t k = EscapeStep(cr, ci); k != 0)
+    // A column is computed whole, then plotted top to bottom.
+    std::int32_t Steps[RowCount + 1];
+    ColumnEscapeSteps(c, Steps);
+    for (std::int32_t r = 1; r <= RowCount; ++r)
+      if (const std::int32_t k = Steps[r]; k != 0)
         Canvas->SetPixel(c, r, EscapeColor(k));
-    }
   }
 }

@@ -2,9 +2,12 @@
 // picture that hold whatever computes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
+#include "ColumnLanes.h"
 #include "JuliaModel.h"
 #include "Unit1.h"
 
@@ -48,6 +51,34 @@ TEST(Kernel, EveryEscapeStepEqualsTheModel) {
         ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Step(c, r) << " vs model "
                       << Expected[JuliaModel::StepIndex(c, r)];
   EXPECT_EQ(Mismatches, 0);
+}
+
+// The column kernel as Draw runs it, and at other lane counts: one lane, a few, one more than
+// the default, and a lane for every row (no row is ever taken after the first round). Refilling
+// and emptying lanes must not lose, repeat or misplace a row, so every step must equal the model.
+template <int LaneCount>
+int ColumnKernelMismatches() {
+  const TExtendedPrecision Precision;
+  const auto& Expected = JuliaModel::CachedEscapeSteps();
+  int Mismatches = 0;
+  for (int c = 1; c <= ColumnCount; ++c) {
+    std::int32_t Steps[RowCount + 1];
+    std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
+    ColumnEscapeSteps<Extended, LaneCount>(c, Steps);
+    for (int r = 1; r <= RowCount; ++r)
+      if (Steps[r] != Expected[JuliaModel::StepIndex(c, r)] && ++Mismatches <= 10)
+        ADD_FAILURE() << LaneCount << " lanes, sample (" << c << ", " << r << "): " << Steps[r]
+                      << " vs model " << Expected[JuliaModel::StepIndex(c, r)];
+  }
+  return Mismatches;
+}
+
+TEST(Kernel, ColumnKernelEqualsTheModelAtAnyLaneCount) {
+  EXPECT_EQ(ColumnKernelMismatches<LaneCountFor<Extended>>(), 0);
+  EXPECT_EQ(ColumnKernelMismatches<1>(), 0);
+  EXPECT_EQ(ColumnKernelMismatches<2>(), 0);
+  EXPECT_EQ(ColumnKernelMismatches<LaneCountFor<Extended> + 1>(), 0);
+  EXPECT_EQ(ColumnKernelMismatches<RowCount>(), 0);
 }
 
 struct TKnownSample {

@@ -1,0 +1,60 @@
+// The escape steps of one column, several orbits at a time. Each step of an orbit waits for the
+// one before it, and on the x87 that chain is long (every stored value is rounded to double by
+// a store and a reload), so one orbit alone leaves the processor idle most of the time. Orbits
+// of different rows share nothing: run side by side, in lanes, their chains overlap.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Unit1.h"
+
+// Lanes per column, as measured with juliaset_bench (BM_KernelLanes, BM_SoftKernel). On the x87
+// one step is a chain of some 40 cycles (three dependent operations of 5 cycles, and zr's
+// rounding store, reload into SSE and reload into the x87), while the x87 starts about one
+// operation a cycle and a step has eight: five orbits in flight keep it busy. The software type
+// runs fastest one orbit at a time.
+template <class TExt>
+inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 1;
+
+// Steps[r] becomes EscapeStep of the sample in column c and row r, for r = 1 to RowCount. A
+// sample leaves its lane when its orbit ends, and the lane takes the next row.
+template <class TExt = Extended, int LaneCount = LaneCountFor<TExt>>
+void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
+  static_assert(LaneCount >= 1 && LaneCount <= RowCount);
+  const double cr = GridToPlane<TExt>(c, RealMin, RealMax, ColumnCount);
+  // Lane L follows the orbit of row Rows[L] (0 once the column has no rows left for it). Plain
+  // arrays and a loop that visits the lanes in turn, because that is what GCC 12 compiles well:
+  // from a struct per lane it stores zr and zi together through an SSE register, and from an
+  // unrolled loop it keeps lanes in x87 registers and shuffles them; each costs 10 to 25 %.
+  double Zr[LaneCount];
+  double Zi[LaneCount];
+  std::int32_t K[LaneCount];
+  std::int32_t Rows[LaneCount];
+  std::int32_t NextRow = 1;
+  const auto TakeNextRow = [&](int Lane) {
+    if (NextRow > RowCount) {
+      Rows[Lane] = 0;
+      return false;
+    }
+    Rows[Lane] = NextRow;
+    Zr[Lane] = cr;
+    Zi[Lane] = GridToPlane<TExt>(NextRow, ImagMin, ImagMax, RowCount);
+    K[Lane] = 0;
+    ++NextRow;
+    return true;
+  };
+
+  int Busy = 0;
+  for (int Lane = 0; Lane < LaneCount; ++Lane)
+    Busy += TakeNextRow(Lane);
+  for (int Lane = 0; Busy != 0; Lane = Lane + 1 == LaneCount ? 0 : Lane + 1) {
+    if (Rows[Lane] == 0)
+      continue;
+    const std::int32_t k = AdvanceOrbit<TExt>(Zr[Lane], Zi[Lane], K[Lane]);
+    if (k == OrbitGoing)
+      continue;
+    Steps[Rows[Lane]] = k;
+    Busy -= !TakeNextRow(Lane);
+  }
+}
