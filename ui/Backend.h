@@ -31,7 +31,11 @@ class TControlPeer {
 };
 
 // Keeps the drawing area's picture, shows it while it is drawn and repaints it when asked.
-class TPaintBoxPeer : public TControlPeer, public TCanvasTarget {};
+class TPaintBoxPeer : public TControlPeer, public TCanvasTarget {
+ public:
+  // Puts what was drawn since the last flush on screen now, without handling any events.
+  virtual void Flush() = 0;
+};
 
 // Connects to the windowing system. If that fails it reports why and ends the process
 // with status 1.

@@ -24,6 +24,8 @@ class TControl : public TComponent {
   virtual void CreatePeer(Backend::TFormPeer& FormPeer) = 0;
   virtual bool CanFocus() const { return false; }
   virtual void SetFocus() {}
+  // Puts what was drawn on the control on screen now.
+  virtual void FlushDrawing() {}
 };
 
 // A control with a focusable window of its own.

@@ -22,4 +22,9 @@ class TPaintBox : public TControl {
     FPeer = Backend::CreatePaintBoxPeer(*this, FormPeer);
     Canvas->SetTarget(FPeer.get());
   }
+
+  void FlushDrawing() override {
+    if (FPeer != nullptr)
+      FPeer->Flush();
+  }
 };

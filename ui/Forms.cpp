@@ -44,6 +44,11 @@ void TForm::CreateHandle() {
     First->SetFocus();
 }
 
+void TForm::FlushDrawing() {
+  for (TControl* Control : FControls)
+    Control->FlushDrawing();
+}
+
 void TForm::Show() {
   if (FPeer != nullptr)
     FPeer->Show();
@@ -116,6 +121,9 @@ void TApplication::DispatchEvent(const std::function<void()>& Handler) {
   } catch (...) {
     HandleException(Exception("unknown exception"));
   }
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (auto* Form = dynamic_cast<TForm*>(Components(I)))
+      Form->FlushDrawing();
 }
 
 void TApplication::HandleException(const std::exception& E) {

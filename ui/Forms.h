@@ -40,6 +40,7 @@ class TForm : public TControl {
   void DoClose();
 
   void CreatePeer(Backend::TFormPeer&) override {}
+  void FlushDrawing() override;
 
  protected:
   void Notification(TComponent* AComponent) override;
@@ -79,7 +80,8 @@ class TApplication : public TComponent {
   void Terminate();
 
   // Back ends call every event handler through this: what escapes is handled by
-  // HandleException and the loop goes on.
+  // HandleException and the loop goes on. What the handler drew is on screen before the
+  // next event is handled, so queued input cannot overtake the end of a drawing.
   void DispatchEvent(const std::function<void()>& Handler);
   void HandleException(const std::exception& E);
 

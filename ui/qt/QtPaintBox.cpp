@@ -69,6 +69,16 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void SetFocus() override {}
 
+  // Shows the changed part now, without handling any events.
+  void Flush() override {
+    if (FDirtyLeft > FDirtyRight)
+      return;
+    const QRect Dirty(QPoint(FDirtyLeft, FDirtyTop), QPoint(FDirtyRight, FDirtyBottom));
+    FDirtyLeft = 1;
+    FDirtyRight = 0;
+    FWidget.repaint(Dirty);
+  }
+
  private:
   static QRgb ToRgb(TColor Color) { return qRgb(Red(Color), Green(Color), Blue(Color)); }
 
@@ -88,14 +98,6 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     FDirtyBottom = std::max(FDirtyBottom, Y);
     if ((++FChanges & 255) == 0 && TClock::now() >= FNextFlush)
       Flush();
-  }
-
-  // Shows the changed part now, without handling any events.
-  void Flush() {
-    const QRect Dirty(QPoint(FDirtyLeft, FDirtyTop), QPoint(FDirtyRight, FDirtyBottom));
-    FDirtyLeft = 1;
-    FDirtyRight = 0;
-    FWidget.repaint(Dirty);
   }
 
   TPaintBoxWidget FWidget;

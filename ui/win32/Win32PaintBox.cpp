@@ -106,6 +106,16 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
 
   HWND Handle() const { return FHandle; }
 
+  // Shows the changes now: WM_PAINT is sent to this window alone, and no message is taken
+  // from the queue.
+  void Flush() override {
+    if (!FDirty)
+      return;
+    FDirty = false;
+    UpdateWindow(FHandle);
+    GdiFlush();
+  }
+
  private:
   void MarkDirty() {
     if (!FDirty) {
@@ -118,14 +128,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
     }
     if ((++FChanges & 255) == 0 && TClock::now() >= FNextFlush)
       Flush();
-  }
-
-  // Shows the changes now: WM_PAINT is sent to this window alone, and no message is taken
-  // from the queue.
-  void Flush() {
-    FDirty = false;
-    UpdateWindow(FHandle);
-    GdiFlush();
   }
 
   void Release() {
