@@ -1,0 +1,117 @@
+// A session of juliaset on a private X server, as the end-to-end tests drive it: one Xvfb
+// and the model's picture per suite; the program started, pressed with xdotool, looked at
+// through screen captures, and closed.
+//
+// JULIASET_E2E_COMMAND, if set, is the command line that starts the program: NAME=value
+// words, then the program and its arguments, separated by blanks, without quoting (say,
+// the Windows build under Wine). Otherwise the native build is run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+#include "Process.h"
+#include "XServer.h"
+
+// Where the window and its children are, as its description puts them.
+inline constexpr TPoint FormPosition{309, 186};
+inline constexpr TPoint FormClientSize{650, 515};
+inline constexpr TRect ClientArea{0, 0, 650, 515};
+inline constexpr TRect DrawingArea{8, 8, 630, 460};
+inline constexpr TRect DrawButton{8, 480, 75, 25};
+inline constexpr TPoint DrawButtonCentre{8 + 75 / 2, 480 + 25 / 2};
+inline constexpr uint32_t White = 0x00FFFFFF;
+
+inline constexpr std::chrono::seconds WindowTimeout{15};
+inline constexpr std::chrono::seconds PictureTimeout{20};
+inline constexpr std::chrono::seconds ExitTimeout{5};
+
+// A file in the build directory named after the running test.
+std::string ArtifactPath(const std::string& Suffix);
+
+// Where the client area starts relative to the stored position: (0, 0) natively; under
+// Wine the frame lies between (JULIASET_E2E_CLIENT_OFFSET=X,Y).
+TPoint ClientOffset();
+
+// The command line that starts the program with these arguments.
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& Arguments = {});
+
+// The environment of a desktop session, free of what would send the program elsewhere.
+TEnvironment SessionEnvironment(const std::string& RuntimeDir);
+
+std::string ShowStderr(const std::string& Text);
+
+// CPU time used so far by all threads of a process, at the scheduler's resolution (where
+// /proc gives it; else in clock ticks). Nothing once the process is gone.
+std::optional<std::chrono::nanoseconds> CpuTimeOf(pid_t Pid);
+
+// How far a capture taken while Draw runs has come: the number of pixels, counted in plot
+// order (columns from the left, each from the top), that show Final before the first that
+// does not. Final itself gives Width * Height.
+long PlotProgress(const TPicture& Capture, const TPicture& Final);
+
+class TE2ESession : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  // A test that stopped half-way leaves its program running: end it, and wait for its
+  // window to go so that the next test cannot mistake it for its own.
+  void TearDown() override;
+  // Ends the program if it still runs, and waits until its window has gone.
+  void EndProgram();
+
+  // How the program is started on our display, before any change a test makes.
+  TSpawnOptions ProgramOptions(const std::vector<std::string>& Arguments = {}) const;
+  // Starts the program and waits for its window to be shown and painted.
+  // Its stderr goes to a file named after the test and Tag.
+  void Launch() { Launch(ProgramOptions()); }
+  void Launch(TSpawnOptions Options, const std::string& Tag = "");
+  std::string Stderr() const;
+  // The program's CPU time so far (zero if it cannot be told).
+  std::chrono::nanoseconds ProgramCpuTime() const;
+
+  TPicture Capture(const TRect& Area);
+  // Captures Area until Done holds or Limit passes; returns the last capture.
+  TPicture WaitForCapture(const TRect& Area, const std::function<bool(const TPicture&)>& Done,
+                          std::chrono::milliseconds Limit);
+  // Fails, keeping both pictures as PPM files, unless the area comes to show Expected.
+  void ExpectArea(const TRect& Area, const TPicture& Expected, const std::string& When);
+  void ExpectModelPicture(const std::string& When) { ExpectArea(DrawingArea, *Model, When); }
+  void WaitUntilSteady(const TRect& Area);
+
+  TSpawnOptions XdotoolOptions(const std::vector<std::string>& Arguments) const;
+  void Xdotool(const std::vector<std::string>& Arguments);
+  // xdotool words that move the pointer to this screen point and wait until it is there.
+  std::vector<std::string> MoveTo(TPoint Screen);
+  // Words that click at this point of the client area. xdotool waits 100 ms after a click
+  // unless told otherwise; nothing here needs that.
+  std::vector<std::string> ClickAt(TPoint Client);
+  void ClickDraw() { Xdotool(ClickAt(DrawButtonCentre)); }
+  void MovePointer(TPoint Screen);
+  // Moves the pointer off the window, so that no hover effect changes what is compared.
+  void MovePointerAway();
+
+  // Closes the window as a window manager would; the program must end cleanly and quietly.
+  void CloseAndExpectCleanExit();
+  void CloseAndExpectExitZero();
+
+  static std::string* RuntimeDir;
+  static TXvfb* Server;
+  static TXConnection* X;
+  static TPicture* Model;
+  static std::string* SuiteProblem;
+
+  std::unique_ptr<TProcess> FProgram;
+  std::string FStderrPath;
+  std::optional<TWindowId> FWindow;
+};
