@@ -19,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,28 @@ constexpr int BurstClicks = 20;
 // The program has nothing left to do once it uses next to no CPU time for this long.
 constexpr auto QuietTime = 200ms;
 constexpr auto QuietCpu = 2ms;
+// Started through a launcher (Wine), the program's runtime keeps ticking at a few per cent
+// of a CPU while the program waits; a render still uses all of one.
+constexpr auto LaunchedQuietCpu = 15ms;
+
+bool UnderLauncher() {
+  const char* Command = std::getenv("JULIASET_E2E_COMMAND");
+  return Command && *Command;
+}
+
+// A launcher that is a shell script says so when it starts in a deleted directory; the
+// program's own stderr is the rest.
+std::string WithoutLauncherNoise(const std::string& Text) {
+  if (!UnderLauncher())
+    return Text;
+  std::string Kept;
+  std::istringstream Lines(Text);
+  for (std::string Line; std::getline(Lines, Line);)
+    if (Line.find("getcwd") == std::string::npos)
+      Kept += Line + "\n";
+  return Kept;
+}
+
 // CPU time counted in renders is rough: on a busy machine a Draw after a pause can cost a
 // good deal more than one straight after another, and starting and ending cost a little.
 constexpr double FewestRendersPerDraw = 0.8;
@@ -131,7 +154,7 @@ class TAbuseE2E : public TE2ESession {
         std::this_thread::sleep_for(10ms);
       const TCpuTime Now = ProgramCpuTime();
       const auto At = TClock::now();
-      if (!Settled || Now - QuietFrom > QuietCpu) {
+      if (!Settled || Now - QuietFrom > (UnderLauncher() ? LaunchedQuietCpu : QuietCpu)) {
         QuietSince = At;
         QuietFrom = Now;
       } else if (At - QuietSince >= QuietTime) {
@@ -202,13 +225,15 @@ class TAbuseE2E : public TE2ESession {
         << " renders' worth of CPU work";
   }
 
-  // Waits for the program to end on its own; returns the CPU time it had used when last seen.
+  // Waits for the program to end on its own; returns the most CPU time it was seen to have
+  // used. Under a launcher the sum drops once the real program has gone and the launcher
+  // still tidies up.
   TCpuTime WatchUntilExit(const std::function<void()>& Watch = {}) {
     TCpuTime Last{};
     const auto Deadline = TClock::now() + PictureTimeout;
     while (FProgram->Running()) {
-      if (const auto Now = CpuTimeOf(FProgram->Pid()))
-        Last = *Now;
+      if (const auto Now = TreeCpuTimeOf(FProgram->Pid()))
+        Last = std::max(Last, *Now);
       if (TClock::now() >= Deadline) {
         ADD_FAILURE() << "still running " << PictureTimeout.count()
                       << " s after the window was closed\n"
@@ -278,8 +303,14 @@ TEST_F(TAbuseE2E, ACloseAfterClicksWaitsForTheirDraws) {
   const TCpuTime Before = ProgramCpuTime();
   ASSERT_NO_FATAL_FAILURE(StartDraw(Before));
   ASSERT_NO_FATAL_FAILURE(Xdotool(Burst()));
-  ASSERT_TRUE(X->HasProtocol(*FWindow, "WM_DELETE_WINDOW"));
-  X->SendDeleteWindow(*FWindow);
+  if (UnderLauncher()) {
+    // Wine turns WM_DELETE_WINDOW into a posted message, which Windows hands out before
+    // input still queued; a close from the keyboard, as a user's, queues behind the clicks.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "alt+F4"}));
+  } else {
+    ASSERT_TRUE(X->HasProtocol(*FWindow, "WM_DELETE_WINDOW"));
+    X->SendDeleteWindow(*FWindow);
+  }
   const TCpuTime AtClose = ProgramCpuTime() - Before;
   const TCpuTime Spent = WatchUntilExit([&] {
                            TPicture Now = Capture(DrawingArea);
@@ -400,8 +431,10 @@ TEST_F(TAbuseE2E, OddStartingConditionsChangeNothing) {
               "--regid=" + std::to_string(Nobody->pw_gid), "--clear-groups"};
     Unprivileged = "as nobody";
   }
-  Cases.push_back({"unreadable-cwd", ProgramOptions()});
-  {
+  // Wine will not use a prefix that another user owns, and the prefix is the test's.
+  const bool SkipUnreadable = UnderLauncher() && geteuid() == 0;
+  if (!SkipUnreadable) {
+    Cases.push_back({"unreadable-cwd", ProgramOptions()});
     TSpawnOptions& Options = Cases.back().Options;
     Options.Environment.Set("HOME", User + "/home");
     Options.Environment.Set("XDG_RUNTIME_DIR", User + "/runtime");
@@ -428,8 +461,12 @@ TEST_F(TAbuseE2E, OddStartingConditionsChangeNothing) {
     if (!PlainStderr)
       PlainStderr = Stderr();
     else
-      EXPECT_EQ(Stderr(), *PlainStderr) << "stderr differs from a plain start's";
+      EXPECT_EQ(WithoutLauncherNoise(Stderr()), *PlainStderr)
+          << "stderr differs from a plain start's";
   }
+  if (SkipUnreadable)
+    GTEST_SKIP() << "unreadable-cwd not run: it needs the program run as nobody, and Wine "
+                    "refuses a prefix owned by another user";
 }
 
 // The README's screenshot: the whole client area after Draw, as the screen shows it, with

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -73,6 +74,45 @@ std::optional<std::chrono::nanoseconds> CpuTimeOf(pid_t Pid) {
   if (!Any)
     return std::nullopt;
   return std::chrono::nanoseconds(Total);
+}
+
+std::optional<std::chrono::nanoseconds> TreeCpuTimeOf(pid_t Pid) {
+  const auto Own = CpuTimeOf(Pid);
+  if (!Own)
+    return std::nullopt;
+  // Parent links of every process; the name in parentheses may hold blanks or ')'.
+  std::multimap<pid_t, pid_t> Children;
+  std::error_code Error;
+  for (const auto& Entry : std::filesystem::directory_iterator("/proc", Error)) {
+    const std::string Name = Entry.path().filename();
+    if (Name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream Stat(Entry.path() / "stat");
+    std::string Line;
+    if (!std::getline(Stat, Line))
+      continue;
+    const auto NameEnd = Line.rfind(')');
+    if (NameEnd == std::string::npos)
+      continue;
+    std::istringstream Fields(Line.substr(NameEnd + 1));
+    std::string State;
+    pid_t Parent = 0;
+    if (Fields >> State >> Parent)
+      Children.emplace(Parent, static_cast<pid_t>(std::stol(Name)));
+  }
+  std::chrono::nanoseconds Total = *Own;
+  std::vector<pid_t> Pending{Pid};
+  while (!Pending.empty()) {
+    const pid_t Parent = Pending.back();
+    Pending.pop_back();
+    const auto [First, Last] = Children.equal_range(Parent);
+    for (auto Child = First; Child != Last; ++Child) {
+      // One that has gone since the walk counts for nothing.
+      Total += CpuTimeOf(Child->second).value_or(std::chrono::nanoseconds(0));
+      Pending.push_back(Child->second);
+    }
+  }
+  return Total;
 }
 
 long PlotProgress(const TPicture& Capture, const TPicture& Final) {
@@ -189,7 +229,7 @@ std::string TE2ESession::Stderr() const {
 }
 
 std::chrono::nanoseconds TE2ESession::ProgramCpuTime() const {
-  if (const auto Time = CpuTimeOf(FProgram->Pid()))
+  if (const auto Time = TreeCpuTimeOf(FProgram->Pid()))
     return *Time;
   return FProgram->CpuTime().value_or(std::chrono::milliseconds(0));
 }

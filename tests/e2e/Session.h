@@ -53,6 +53,9 @@ std::string ShowStderr(const std::string& Text);
 // CPU time used so far by all threads of a process, at the scheduler's resolution (where
 // /proc gives it; else in clock ticks). Nothing once the process is gone.
 std::optional<std::chrono::nanoseconds> CpuTimeOf(pid_t Pid);
+// The same, summed over the process and its live descendants: a launcher (wine-run under
+// Wine) leaves the work to a process of its own. Nothing once the process is gone.
+std::optional<std::chrono::nanoseconds> TreeCpuTimeOf(pid_t Pid);
 
 // How far a capture taken while Draw runs has come: the number of pixels, counted in plot
 // order (columns from the left, each from the top), that show Final before the first that
@@ -77,7 +80,7 @@ class TE2ESession : public testing::Test {
   void Launch() { Launch(ProgramOptions()); }
   void Launch(TSpawnOptions Options, const std::string& Tag = "");
   std::string Stderr() const;
-  // The program's CPU time so far (zero if it cannot be told).
+  // The program's CPU time so far, with any processes it started (zero if it cannot be told).
   std::chrono::nanoseconds ProgramCpuTime() const;
 
   TPicture Capture(const TRect& Area);
