@@ -91,8 +91,8 @@ const TComponentClass PaintBoxClass{
     [](TComponent* Owner) -> TComponent* { return new TPaintBox(Owner); },
     {}};
 
-std::map<std::string, const TComponentClass*, std::less<>>& Registry() {
-  static std::map<std::string, const TComponentClass*, std::less<>> Classes{
+const std::map<std::string, const TComponentClass*, std::less<>>& Registry() {
+  static const std::map<std::string, const TComponentClass*, std::less<>> Classes{
       {ButtonClass.Name, &ButtonClass},
       {PaintBoxClass.Name, &PaintBoxClass},
   };
@@ -117,10 +117,6 @@ const TComponentClass* FindClass(std::string_view Name) {
 
 const TComponentClass& FormClass() {
   return FormClassInfo;
-}
-
-void RegisterComponentClass(const TComponentClass& Class) {
-  Registry()[Class.Name] = &Class;
 }
 
 const char* PropertyKindName(TPropertyKind Kind) {

@@ -33,6 +33,5 @@ struct TComponentClass {
 const TComponentClass* FindClass(std::string_view Name);
 // The class that describes a form's own properties.
 const TComponentClass& FormClass();
-void RegisterComponentClass(const TComponentClass& Class);
 
 const char* PropertyKindName(TPropertyKind Kind);
