@@ -97,6 +97,11 @@ std::string WithButton(const std::string& ButtonBody) {
          "}\n";
 }
 
+// Test names already say which case it is; the default would print the bytes.
+void PrintTo(const TBrokenCase& Case, std::ostream* Out) {
+  *Out << Case.What;
+}
+
 class BrokenDescription : public testing::TestWithParam<TBrokenCase> {};
 
 TEST_P(BrokenDescription, IsRejectedWithResourceLineAndFault) {
