@@ -43,11 +43,6 @@ constexpr auto QuietCpu = 2ms;
 // of a CPU while the program waits; a render still uses all of one.
 constexpr auto LaunchedQuietCpu = 15ms;
 
-bool UnderLauncher() {
-  const char* Command = std::getenv("JULIASET_E2E_COMMAND");
-  return Command && *Command;
-}
-
 // A launcher that is a shell script says so when it starts in a deleted directory; the
 // program's own stderr is the rest.
 std::string WithoutLauncherNoise(const std::string& Text) {

@@ -118,7 +118,8 @@ TEST_F(TJuliasetE2E, DrawingAgainShowsThePictureGrowColumnByColumn) {
             << Render.count() << " ms of CPU time" << std::endl;
   RecordProperty("PartialCaptures", Intermediates);
   // A render this long reaches the screen several times: at least one of them must be seen.
-  if (Render >= RenderTimeForIntermediates) {
+  // Through a launcher the CPU time is the launcher's too, and says little of the render.
+  if (!UnderLauncher() && Render >= RenderTimeForIntermediates) {
     EXPECT_GT(Intermediates, 0) << "the picture did not appear while it was being drawn";
   }
   CloseAndExpectCleanExit();

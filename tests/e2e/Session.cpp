@@ -18,6 +18,11 @@ std::string ArtifactPath(const std::string& Suffix) {
   return std::string(JULIASET_E2E_ARTIFACT_DIR) + "/" + Test->name() + "-" + Suffix;
 }
 
+bool UnderLauncher() {
+  const char* Command = std::getenv("JULIASET_E2E_COMMAND");
+  return Command != nullptr && *Command != '\0';
+}
+
 TPoint ClientOffset() {
   TPoint Offset{0, 0};
   if (const char* Text = std::getenv("JULIASET_E2E_CLIENT_OFFSET"); Text && *Text)

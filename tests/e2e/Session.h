@@ -42,6 +42,10 @@ std::string ArtifactPath(const std::string& Suffix);
 // Wine the frame lies between (JULIASET_E2E_CLIENT_OFFSET=X,Y).
 TPoint ClientOffset();
 
+// Whether the program is started through a launcher (JULIASET_E2E_COMMAND: Wine, say), whose
+// own work then counts in the program's CPU time.
+bool UnderLauncher();
+
 // The command line that starts the program with these arguments.
 std::vector<std::string> ProgramCommand(const std::vector<std::string>& Arguments = {});
 
