@@ -444,12 +444,7 @@ TEST_F(TAbuseE2E, OddStartingConditionsChangeNothing) {
   for (TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name == "unreadable-cwd" ? Case.Name + ", " + Unprivileged : Case.Name);
     ASSERT_NO_FATAL_FAILURE(Launch(Case.Options, Case.Name));
-    const TPoint Origin = X->ClientOrigin(*FWindow);
-    EXPECT_EQ(Origin.X, FormPosition.X + ClientOffset().X);
-    EXPECT_EQ(Origin.Y, FormPosition.Y + ClientOffset().Y);
-    const TPoint Size = X->ClientSize(*FWindow);
-    EXPECT_EQ(Size.X, FormClientSize.X);
-    EXPECT_EQ(Size.Y, FormClientSize.Y);
+    ExpectAtItsPlace();
     ASSERT_NO_FATAL_FAILURE(ClickDraw());
     ExpectModelPicture(Case.Name);
     ASSERT_NO_FATAL_FAILURE(CloseAndExpectExitZero());

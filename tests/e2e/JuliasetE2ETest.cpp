@@ -45,12 +45,7 @@ class TJuliasetE2E : public TE2ESession {
 
 TEST_F(TJuliasetE2E, OpensAtItsPlaceWithNothingDrawn) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  const TPoint Origin = X->ClientOrigin(*FWindow);
-  EXPECT_EQ(Origin.X, FormPosition.X + ClientOffset().X);
-  EXPECT_EQ(Origin.Y, FormPosition.Y + ClientOffset().Y);
-  const TPoint Size = X->ClientSize(*FWindow);
-  EXPECT_EQ(Size.X, FormClientSize.X);
-  EXPECT_EQ(Size.Y, FormClientSize.Y);
+  ExpectAtItsPlace();
 
   const uint32_t WindowColour = Capture(Background).At(0, 0);
   const TPicture Area = Capture(DrawingArea);

@@ -239,6 +239,15 @@ std::chrono::nanoseconds TE2ESession::ProgramCpuTime() const {
   return FProgram->CpuTime().value_or(std::chrono::milliseconds(0));
 }
 
+void TE2ESession::ExpectAtItsPlace() {
+  const TPoint Origin = X->ClientOrigin(*FWindow);
+  EXPECT_EQ(Origin.X, FormPosition.X + ClientOffset().X);
+  EXPECT_EQ(Origin.Y, FormPosition.Y + ClientOffset().Y);
+  const TPoint Size = X->ClientSize(*FWindow);
+  EXPECT_EQ(Size.X, FormClientSize.X);
+  EXPECT_EQ(Size.Y, FormClientSize.Y);
+}
+
 TPicture TE2ESession::Capture(const TRect& Area) {
   return X->CaptureClient(*FWindow, Area);
 }

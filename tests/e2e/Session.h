@@ -87,6 +87,8 @@ class TE2ESession : public testing::Test {
   // The program's CPU time so far, with any processes it started (zero if it cannot be told).
   std::chrono::nanoseconds ProgramCpuTime() const;
 
+  // The window's client area lies where its description puts it, at its size.
+  void ExpectAtItsPlace();
   TPicture Capture(const TRect& Area);
   // Captures Area until Done holds or Limit passes; returns the last capture.
   TPicture WaitForCapture(const TRect& Area, const std::function<bool(const TPicture&)>& Done,

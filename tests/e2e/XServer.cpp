@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "XImagePicture.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -202,13 +204,17 @@ TPicture TXConnection::CaptureClient(TWindowId Window, const TRect& Area) {
   XImage* Image = XGetImage(FDisplay, FRoot, Origin.X + Area.Left, Origin.Y + Area.Top,
                             static_cast<unsigned>(Area.Width), static_cast<unsigned>(Area.Height),
                             AllPlanes, ZPixmap);
+  return TakePicture(FDisplay, Image, Area.Width, Area.Height);
+}
+
+TPicture TakePicture(::Display* Display, XImage* Image, int Width, int Height) {
   if (Image == nullptr)
     return {};
-  const Visual* Default = DefaultVisual(FDisplay, DefaultScreen(FDisplay));
-  TPicture Result{Area.Width, Area.Height, {}};
-  Result.Pixels.reserve(static_cast<size_t>(Area.Width) * Area.Height);
-  for (int Y = 0; Y < Area.Height; ++Y)
-    for (int X = 0; X < Area.Width; ++X) {
+  const Visual* Default = DefaultVisual(Display, DefaultScreen(Display));
+  TPicture Result{Width, Height, {}};
+  Result.Pixels.reserve(static_cast<size_t>(Width) * Height);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
       const unsigned long Pixel = XGetPixel(Image, X, Y);
       Result.Pixels.push_back(Channel(Pixel, Default->red_mask) |
                               Channel(Pixel, Default->green_mask) << 8 |
