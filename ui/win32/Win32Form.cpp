@@ -118,15 +118,7 @@ TWin32FormHolder& FormHolder(Backend::TFormPeer& Parent) {
 namespace Win32 {
 
 LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(LParam);
-    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
-  }
-  auto* Peer = reinterpret_cast<TWin32FormPeer*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-  // Before WM_NCCREATE and while the peer is going away the system's handling does.
-  if (Peer == nullptr || Peer->Handle() == nullptr)
-    return DefWindowProcW(Window, Message, WParam, LParam);
-  return Peer->WindowProc(Message, WParam, LParam);
+  return PeerWindowProc<TWin32FormPeer>(Window, Message, WParam, LParam);
 }
 
 }  // namespace Win32

@@ -160,14 +160,7 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
 namespace Win32 {
 
 LRESULT CALLBACK PaintBoxWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(LParam);
-    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
-  }
-  auto* Peer = reinterpret_cast<TWin32PaintBoxPeer*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-  if (Peer == nullptr || Peer->Handle() == nullptr)
-    return DefWindowProcW(Window, Message, WParam, LParam);
-  return Peer->WindowProc(Message, WParam, LParam);
+  return PeerWindowProc<TWin32PaintBoxPeer>(Window, Message, WParam, LParam);
 }
 
 }  // namespace Win32

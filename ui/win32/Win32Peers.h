@@ -25,6 +25,20 @@ HINSTANCE Instance();
 // The font the system uses in message boxes: what native buttons are drawn with.
 HFONT MessageFont();
 
+// Hands a window's messages to the peer given to CreateWindowExW as its creation parameter.
+// Before WM_NCCREATE, and once the peer has let go of the window, the system's handling does.
+template <class TPeer>
+LRESULT CALLBACK PeerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_NCCREATE) {
+    const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(LParam);
+    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
+  }
+  auto* Peer = reinterpret_cast<TPeer*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  if (Peer == nullptr || Peer->Handle() == nullptr)
+    return DefWindowProcW(Window, Message, WParam, LParam);
+  return Peer->WindowProc(Message, WParam, LParam);
+}
+
 LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 LRESULT CALLBACK PaintBoxWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
