@@ -24,6 +24,7 @@ class TPaintBox : public TControl {
   }
 
   void FlushDrawing() override {
+    Canvas->ReportChanges();
     if (FPeer != nullptr)
       FPeer->Flush();
   }

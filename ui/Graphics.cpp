@@ -5,14 +5,21 @@ void TCanvas::Clear() {
     FTarget->Fill(Brush.Color);
 }
 
-TColor TCanvas::GetPixel(int X, int Y) const {
-  if (FTarget == nullptr || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight)
+TColor TCanvas::GetPixel(int X, int Y) {
+  if (FTarget == nullptr || X < 0 || Y < 0 || X >= FMap.Width || Y >= FMap.Height)
     return clNone;
+  ReportChanges();
   return FTarget->GetPixel(X, Y);
 }
 
 void TCanvas::SetTarget(TCanvasTarget* ATarget) {
+  ReportChanges();
   FTarget = ATarget;
-  FWidth = ATarget != nullptr ? ATarget->PixelWidth() : 0;
-  FHeight = ATarget != nullptr ? ATarget->PixelHeight() : 0;
+  FMap = ATarget != nullptr ? ATarget->PixelMap() : TPixelMap{};
+}
+
+void TCanvas::ReportChanges() {
+  if (FUntilReport != PixelsPerReport && FTarget != nullptr)
+    FTarget->PixelsSet();
+  FUntilReport = PixelsPerReport;
 }

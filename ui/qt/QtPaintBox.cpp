@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <algorithm>
 #include <chrono>
 
 #include "ExtCtrls.h"
@@ -44,20 +43,29 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     FWidget.setGeometry(PaintBox.Left, PaintBox.Top, PaintBox.Width, PaintBox.Height);
   }
 
-  int PixelWidth() const override { return FWidget.Picture.width(); }
-  int PixelHeight() const override { return FWidget.Picture.height(); }
+  // Format_RGB32 is 0xffRRGGBB.
+  TPixelMap PixelMap() override {
+    return {FPixels, FWidget.Picture.width(), FWidget.Picture.height(), FStride, 0xFF000000};
+  }
 
   void Fill(TColor Color) override {
     FWidget.Picture.fill(ToRgb(Color));
-    FWidget.HasPicture = true;
-    MarkDirty(0, 0);
-    MarkDirty(PixelWidth() - 1, PixelHeight() - 1);
+    PixelsSet();
   }
 
-  void SetPixel(int X, int Y, TColor Color) override {
-    FPixels[Y * FStride + X] = ToRgb(Color);
+  // Where the changes are is not kept: a flush repaints the whole area from the image.
+  void PixelsSet() override {
     FWidget.HasPicture = true;
-    MarkDirty(X, Y);
+    if (!FDirty) {
+      // The first change since the last flush: the loop paints whatever is left over
+      // once it runs again, and a long drawing is flushed as it goes.
+      FWidget.update();
+      FDirty = true;
+      FNextFlush = TClock::now() + FlushInterval;
+      return;
+    }
+    if (TClock::now() >= FNextFlush)
+      Flush();
   }
 
   TColor GetPixel(int X, int Y) const override {
@@ -69,43 +77,21 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void SetFocus() override {}
 
-  // Shows the changed part now, without handling any events.
+  // Shows the changes now, without handling any events.
   void Flush() override {
-    if (FDirtyLeft > FDirtyRight)
+    if (!FDirty)
       return;
-    const QRect Dirty(QPoint(FDirtyLeft, FDirtyTop), QPoint(FDirtyRight, FDirtyBottom));
-    FDirtyLeft = 1;
-    FDirtyRight = 0;
-    FWidget.repaint(Dirty);
+    FDirty = false;
+    FWidget.repaint();
   }
 
  private:
   static QRgb ToRgb(TColor Color) { return qRgb(Red(Color), Green(Color), Blue(Color)); }
 
-  void MarkDirty(int X, int Y) {
-    if (FDirtyLeft > FDirtyRight) {
-      // The first change since the last flush: the loop paints whatever is left over
-      // once it runs again, and a long drawing is flushed as it goes.
-      FWidget.update();
-      FDirtyLeft = FDirtyRight = X;
-      FDirtyTop = FDirtyBottom = Y;
-      FNextFlush = TClock::now() + FlushInterval;
-      return;
-    }
-    FDirtyLeft = std::min(FDirtyLeft, X);
-    FDirtyRight = std::max(FDirtyRight, X);
-    FDirtyTop = std::min(FDirtyTop, Y);
-    FDirtyBottom = std::max(FDirtyBottom, Y);
-    if ((++FChanges & 255) == 0 && TClock::now() >= FNextFlush)
-      Flush();
-  }
-
   TPaintBoxWidget FWidget;
   QRgb* const FPixels;
   const int FStride;
-  // Empty while left > right.
-  int FDirtyLeft = 1, FDirtyRight = 0, FDirtyTop = 0, FDirtyBottom = 0;
-  unsigned FChanges = 0;
+  bool FDirty = false;
   TClock::time_point FNextFlush;
 };
 

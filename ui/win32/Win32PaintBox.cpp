@@ -59,19 +59,27 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
     Release();
   }
 
-  int PixelWidth() const override { return FWidth; }
-  int PixelHeight() const override { return FHeight; }
+  // A 32-bit BI_RGB pixel is 0x00RRGGBB; its top byte is not used.
+  TPixelMap PixelMap() override { return {FPixels, FWidth, FHeight, FWidth, 0}; }
 
   void Fill(TColor Color) override {
     std::fill_n(FPixels, FWidth * FHeight, ToDib(Color));
-    FHasPicture = true;
-    MarkDirty();
+    PixelsSet();
   }
 
-  void SetPixel(int X, int Y, TColor Color) override {
-    FPixels[Y * FWidth + X] = ToDib(Color);
+  // Where the changes are is not kept: a flush repaints the whole area from the DIB.
+  void PixelsSet() override {
     FHasPicture = true;
-    MarkDirty();
+    if (!FDirty) {
+      // The first change since the last flush: the loop paints whatever is left over once it
+      // runs again, and a long drawing is flushed as it goes.
+      InvalidateRect(FHandle, nullptr, FALSE);
+      FDirty = true;
+      FNextFlush = TClock::now() + FlushInterval;
+      return;
+    }
+    if (TClock::now() >= FNextFlush)
+      Flush();
   }
 
   TColor GetPixel(int X, int Y) const override {
@@ -117,19 +125,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   }
 
  private:
-  void MarkDirty() {
-    if (!FDirty) {
-      // The first change since the last flush: the loop paints whatever is left over once it
-      // runs again, and a long drawing is flushed as it goes.
-      InvalidateRect(FHandle, nullptr, FALSE);
-      FDirty = true;
-      FNextFlush = TClock::now() + FlushInterval;
-      return;
-    }
-    if ((++FChanges & 255) == 0 && TClock::now() >= FNextFlush)
-      Flush();
-  }
-
   void Release() {
     if (FMemoryDC != nullptr) {
       if (FOldBitmap != nullptr)
@@ -151,7 +146,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   HWND FHandle = nullptr;
   bool FHasPicture = false;
   bool FDirty = false;
-  unsigned FChanges = 0;
   TClock::time_point FNextFlush;
 };
 
