@@ -45,13 +45,18 @@ void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
     return true;
   };
 
+  // The limit stays in an x87 register for the whole column. Left a constant, it is loaded
+  // from memory for every compare and dropped after it: two x87 operations more per step.
+  TExt Limit = EscapeLimit;
+  HoldInRegister(Limit);
+
   int Busy = 0;
   for (int Lane = 0; Lane < LaneCount; ++Lane)
     Busy += TakeNextRow(Lane);
   for (int Lane = 0; Busy != 0; Lane = Lane + 1 == LaneCount ? 0 : Lane + 1) {
     if (Rows[Lane] == 0)
       continue;
-    const std::int32_t k = AdvanceOrbit<TExt>(Zr[Lane], Zi[Lane], K[Lane]);
+    const std::int32_t k = AdvanceOrbit<TExt>(Zr[Lane], Zi[Lane], K[Lane], Limit);
     if (k == OrbitGoing)
       continue;
     Steps[Rows[Lane]] = k;

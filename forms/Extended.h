@@ -24,3 +24,31 @@ inline constexpr bool ExtendedIsSoft = std::is_same_v<Extended, TSoftExtended>;
 
 static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
               "the hardware path needs a 64-bit significand");
+
+// Two hints to GCC's x87 code, which measure about 8 % of a Draw. On the x87 a copy of a
+// register (fld st(i)) costs about as much as two loads from memory.
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
+#define JULIASET_X87_HINTS 1
+#endif
+
+// Makes Value opaque, so that the compiler keeps it in a register (the x87 stack) instead of
+// loading the constant again for every use and dropping it after.
+template <class TExt>
+inline void HoldInRegister(TExt& Value) {
+#if defined(JULIASET_X87_HINTS)
+  if constexpr (std::is_same_v<TExt, long double>)
+    __asm__("" : "+t"(Value));
+#endif
+  (void)Value;
+}
+
+// Makes the compiler read Value from memory at its next use in TExt, instead of copying the
+// register it read it into before.
+template <class TExt>
+inline void ReadAgain(double& Value) {
+#if defined(JULIASET_X87_HINTS)
+  if constexpr (std::is_same_v<TExt, long double>)
+    __asm__("" : "+m"(Value));
+#endif
+  (void)Value;
+}

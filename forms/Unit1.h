@@ -46,19 +46,22 @@ inline constexpr std::int32_t OrbitGoing = -1;
 // point itself skips; then, unless the orbit has ended, step k + 1:
 //   new zr = zr * zr - zi * zi - ParamReal,  new zi = (zr * 2.0) * zi - ParamImag.
 // So the squares serve both m and the step that follows. Intermediates are extended, the
-// stored zr and zi are doubles. Returns OrbitGoing, or once the orbit has ended the step at
+// stored zr and zi are doubles; Limit is EscapeLimit as an extended value, which a caller that
+// runs many orbits makes once. Returns OrbitGoing, or once the orbit has ended the step at
 // which it left |z|^2 <= EscapeLimit (1 to MaxIterations), or 0 if it stayed.
 template <class TExt = Extended>
-std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k) {
+std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
+                          const TExt Limit = TExt(EscapeLimit)) {
   const TExt ZrSquared = TExt(zr) * zr;
   const TExt ZiSquared = TExt(zi) * zi;
   const TExt m = ZrSquared + ZiSquared;
-  if (k != 0 && m > EscapeLimit) [[unlikely]]
+  if (k != 0 && m > Limit) [[unlikely]]
     return k;
   if (k == MaxIterations) [[unlikely]]
     return 0;
   // Doubling a double is exact (|zr| <= 5 here, far from overflow): zr * 2.0 is formed in
-  // double, which spares the x87 one operation.
+  // double, which spares the x87 one operation. And zi is read again, not kept on the x87.
+  ReadAgain<TExt>(zi);
   const double NewZr = static_cast<double>(ZrSquared - ZiSquared - ParamReal);
   const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - ParamImag);
   zr = NewZr;
