@@ -25,7 +25,7 @@ inline constexpr bool ExtendedIsSoft = std::is_same_v<Extended, TSoftExtended>;
 static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
               "the hardware path needs a 64-bit significand");
 
-// Two hints to GCC's x87 code, which measure about 8 % of a Draw. On the x87 a copy of a
+// Two hints to GCC's x87 code, together worth about 7 % of a Draw. On the x87 a copy of a
 // register (fld st(i)) costs about as much as two loads from memory.
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 #define JULIASET_X87_HINTS 1
