@@ -42,8 +42,8 @@ TEST(HiDpi, EachCanvasPixelIsATwoByTwoBlock) {
         for (int Dx = 0; Dx < 2; ++Dx) {
           const QRgb Rgb = Screen.pixel(2 * (8 + x) + Dx, 2 * (8 + y) + Dy);
           if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
-            ADD_FAILURE() << "canvas pixel (" << x << ", " << y << ") device offset (" << Dx
-                          << ", " << Dy << ")";
+            ADD_FAILURE() << "canvas pixel (" << x << ", " << y << ") device offset (" << Dx << ", "
+                          << Dy << ")";
         }
     }
   EXPECT_EQ(Wrong, 0);
