@@ -3,6 +3,7 @@
 // the windowing system.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,10 +32,43 @@ class TControlPeer {
 };
 
 // Keeps the drawing area's picture, shows it while it is drawn and repaints it when asked.
+// Where the changes are is not kept: a flush shows the whole area.
 class TPaintBoxPeer : public TControlPeer, public TCanvasTarget {
  public:
+  void PixelsSet() final {
+    if (!FDirty) {
+      // The first change since the last flush: the loop paints whatever is left over once it
+      // runs again, and a long drawing is flushed as it goes.
+      Invalidate();
+      FDirty = true;
+      FNextFlush = TClock::now() + FlushInterval;
+      return;
+    }
+    if (TClock::now() >= FNextFlush)
+      Flush();
+  }
+
   // Puts what was drawn since the last flush on screen now, without handling any events.
-  virtual void Flush() = 0;
+  void Flush() {
+    if (!FDirty)
+      return;
+    FDirty = false;
+    Repaint();
+  }
+
+ protected:
+  // The picture has changed: it is to be painted once the loop runs again.
+  virtual void Invalidate() = 0;
+  // Paints the whole picture now.
+  virtual void Repaint() = 0;
+
+ private:
+  using TClock = std::chrono::steady_clock;
+  // How often a long drawing reaches the screen: about the rate of a display.
+  static constexpr auto FlushInterval = std::chrono::milliseconds(16);
+
+  bool FDirty = false;
+  TClock::time_point FNextFlush;
 };
 
 // Connects to the windowing system. If that fails it reports why and ends the process

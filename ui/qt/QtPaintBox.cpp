@@ -5,16 +5,10 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <chrono>
-
 #include "ExtCtrls.h"
 #include "QtPeers.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-// How often a long drawing reaches the screen: about the rate of a display.
-constexpr auto FlushInterval = std::chrono::milliseconds(16);
 
 class TPaintBoxWidget : public QWidget {
  public:
@@ -53,21 +47,6 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     PixelsSet();
   }
 
-  // Where the changes are is not kept: a flush repaints the whole area from the image.
-  void PixelsSet() override {
-    FWidget.HasPicture = true;
-    if (!FDirty) {
-      // The first change since the last flush: the loop paints whatever is left over
-      // once it runs again, and a long drawing is flushed as it goes.
-      FWidget.update();
-      FDirty = true;
-      FNextFlush = TClock::now() + FlushInterval;
-      return;
-    }
-    if (TClock::now() >= FNextFlush)
-      Flush();
-  }
-
   TColor GetPixel(int X, int Y) const override {
     if (!FWidget.HasPicture)
       return clNone;
@@ -77,13 +56,13 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void SetFocus() override {}
 
-  // Shows the changes now, without handling any events.
-  void Flush() override {
-    if (!FDirty)
-      return;
-    FDirty = false;
-    FWidget.repaint();
+ protected:
+  void Invalidate() override {
+    FWidget.HasPicture = true;
+    FWidget.update();
   }
+  // Without handling any events.
+  void Repaint() override { FWidget.repaint(); }
 
  private:
   static QRgb ToRgb(TColor Color) { return qRgb(Red(Color), Green(Color), Blue(Color)); }
@@ -91,8 +70,6 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
   TPaintBoxWidget FWidget;
   QRgb* const FPixels;
   const int FStride;
-  bool FDirty = false;
-  TClock::time_point FNextFlush;
 };
 
 }  // namespace

@@ -1,16 +1,11 @@
 // The Win32 back end: the drawing area. It keeps its picture in a 32-bit DIB section, shows
 // what is drawn while the drawing goes on, and repaints from the DIB on every WM_PAINT.
 #include <algorithm>
-#include <chrono>
 
 #include "ExtCtrls.h"
 #include "Win32Peers.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-// How often a long drawing reaches the screen: about the rate of a display.
-constexpr auto FlushInterval = std::chrono::milliseconds(16);
 
 // A DIB pixel is 0x00RRGGBB; a TColor is 0x00BBGGRR.
 constexpr std::uint32_t ToDib(TColor Color) {
@@ -67,21 +62,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
     PixelsSet();
   }
 
-  // Where the changes are is not kept: a flush repaints the whole area from the DIB.
-  void PixelsSet() override {
-    FHasPicture = true;
-    if (!FDirty) {
-      // The first change since the last flush: the loop paints whatever is left over once it
-      // runs again, and a long drawing is flushed as it goes.
-      InvalidateRect(FHandle, nullptr, FALSE);
-      FDirty = true;
-      FNextFlush = TClock::now() + FlushInterval;
-      return;
-    }
-    if (TClock::now() >= FNextFlush)
-      Flush();
-  }
-
   TColor GetPixel(int X, int Y) const override {
     if (!FHasPicture)
       return clNone;
@@ -114,12 +94,13 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
 
   HWND Handle() const { return FHandle; }
 
-  // Shows the changes now: WM_PAINT is sent to this window alone, and no message is taken
-  // from the queue.
-  void Flush() override {
-    if (!FDirty)
-      return;
-    FDirty = false;
+ protected:
+  void Invalidate() override {
+    FHasPicture = true;
+    InvalidateRect(FHandle, nullptr, FALSE);
+  }
+  // WM_PAINT is sent to this window alone, and no message is taken from the queue.
+  void Repaint() override {
     UpdateWindow(FHandle);
     GdiFlush();
   }
@@ -145,8 +126,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   std::uint32_t* FPixels = nullptr;
   HWND FHandle = nullptr;
   bool FHasPicture = false;
-  bool FDirty = false;
-  TClock::time_point FNextFlush;
 };
 
 }  // namespace
