@@ -19,12 +19,14 @@ for File in "${Expected[@]}"; do
 done
 [[ -x $Prefix/bin/juliaset ]] || { echo "bin/juliaset is not executable"; Status=1; }
 
-# Every icon is the size its folder says.
+# Every icon is the size its folder says, and the committed PNG of that size.
+Icons=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../resources/icons" && pwd)
 for Size in 16 32 48 64 128 256; do
   Icon=$Prefix/share/icons/hicolor/${Size}x${Size}/apps/juliaset.png
   [[ -f $Icon ]] || continue
   Actual=$(od -An -tu1 -j16 -N8 "$Icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
   [[ $Actual == "${Size}x${Size}" ]] || { echo "$Icon is $Actual"; Status=1; }
+  cmp -s "$Icon" "$Icons/juliaset-$Size.png" || { echo "$Icon is not juliaset-$Size.png"; Status=1; }
 done
 
 desktop-file-validate "$Prefix/share/applications/org.juliaset.juliaset.desktop" || Status=1
