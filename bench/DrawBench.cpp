@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ColumnLanes.h"
+#include "Application.h"
+#include "ColumnEscapeSteps.h"
+#include "ExtendedPrecision.h"
 #include "SoftExtended.h"
 #include "Unit1.h"
 
@@ -19,7 +21,6 @@ namespace {
 // The main window, shown on the offscreen platform, made on first use.
 TForm1& Window() {
   if (Form1 == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application->Initialize();
     Application->CreateForm(TForm1Class, Form1);
     Form1->Show();
@@ -148,4 +149,13 @@ BENCHMARK(BM_ReferenceKernelPlainDouble)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const TApplicationModule Forms;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
-#include "ColumnLanes.h"
+#include "ColumnEscapeSteps.h"
+#include "ExtendedPrecision.h"
 
 TForm1* Form1 = nullptr;
 

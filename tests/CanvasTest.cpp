@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics.h"
+#include "Canvas.h"
 
 namespace {
 

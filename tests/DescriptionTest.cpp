@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Application.h"
 #include "Description.h"
 #include "Unit1.h"
 
@@ -178,8 +179,12 @@ const TFormClass<TBrokenForm> TBrokenFormClass{
     "TBrokenForm", {FormField("Button1", &TBrokenForm::Button1)}, {}};
 
 TEST(DescriptionDeathTest, CreatingAFormFromABrokenDescriptionExitsWithStatus1) {
-  EXPECT_EXIT(Application->CreateForm(TBrokenFormClass, BrokenForm), testing::ExitedWithCode(1),
-              "TBROKENFORM:3: TButton has no property 'Colour'");
+  EXPECT_EXIT(
+      {
+        const TApplicationModule Forms;
+        Application->CreateForm(TBrokenFormClass, BrokenForm);
+      },
+      testing::ExitedWithCode(1), "TBROKENFORM:3: TButton has no property 'Colour'");
 }
 
 }  // namespace

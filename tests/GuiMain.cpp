@@ -3,14 +3,13 @@
 
 #include <cstdlib>
 
-#include "Forms.h"
+#include "Application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Gone before the static data of Qt's test tool, which made some after the last Run.
+  const TApplicationModule Forms;
   Application->Initialize();
-  const int Result = RUN_ALL_TESTS();
-  // The test tool made windowing data of its own after the last Run.
-  Application->Finalize();
-  return Result;
+  return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "Application.h"
 #include "JuliaModel.h"
 #include "Unit1.h"
 
@@ -191,6 +192,17 @@ TEST(EventLoop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
   EXPECT_NE(Reported.find(": click 1\n"), std::string::npos) << Reported;
   EXPECT_NE(Reported.find(": click 2\n"), std::string::npos) << Reported;
   delete ThrowingForm;
+}
+
+TEST(EscapeColor, RampRepeatsEvery51Steps) {
+  const struct {
+    int Step, Blue;
+  } Ramp[] = {{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 250}, {6, 45},  {7, 95},
+              {51, 0}, {52, 50}, {102, 0}, {153, 0}, {204, 0}, {255, 0}, {256, 50}};
+  for (const auto& Shade : Ramp) {
+    EXPECT_EQ(EscapeColor(Shade.Step), TColor(Shade.Blue) << 16) << "step " << Shade.Step;
+    EXPECT_EQ(EscapeColor(Shade.Step), JuliaModel::BlueOfStep(Shade.Step));
+  }
 }
 
 }  // namespace

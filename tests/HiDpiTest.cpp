@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "Application.h"
 #include "JuliaModel.h"
 #include "Unit1.h"
 
@@ -57,8 +58,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("QT_SCALE_FACTOR", "2", 1);
+  const TApplicationModule Forms;
   Application->Initialize();
-  const int Result = RUN_ALL_TESTS();
-  Application->Finalize();
-  return Result;
+  return RUN_ALL_TESTS();
 }

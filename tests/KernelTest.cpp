@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "ColumnLanes.h"
+#include "ColumnEscapeSteps.h"
+#include "EscapeStep.h"
+#include "ExtendedPrecision.h"
 #include "JuliaModel.h"
-#include "Unit1.h"
 
 namespace {
 
@@ -133,17 +134,6 @@ TEST(Kernel, SquaredModulusOfExactly25DoesNotEscape) {
   const TExtendedPrecision Precision;
   EXPECT_EQ(EscapeStep(Cr, Ci), 2);
   EXPECT_EQ(JuliaModel::EscapeStep(Cr, Ci), 2);
-}
-
-TEST(Kernel, ColourRampRepeatsEvery51Steps) {
-  const struct {
-    int Step, Blue;
-  } Ramp[] = {{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 250}, {6, 45},  {7, 95},
-              {51, 0}, {52, 50}, {102, 0}, {153, 0}, {204, 0}, {255, 0}, {256, 50}};
-  for (const auto& Shade : Ramp) {
-    EXPECT_EQ(EscapeColor(Shade.Step), TColor(Shade.Blue) << 16) << "step " << Shade.Step;
-    EXPECT_EQ(EscapeColor(Shade.Step), JuliaModel::BlueOfStep(Shade.Step));
-  }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 
+#include "Application.h"
 #include "Unit1.h"
 
 int main() {
+  const TApplicationModule Forms;
   Application->Initialize();
   Application->CreateForm(TForm1Class, Form1);
   QTimer::singleShot(0, [] {
@@ -20,7 +22,6 @@ int main() {
   Application->Run();
   // Sample (1, 1) escapes at the first step: blue 50.
   const bool Drawn = Form1->PaintBox1->Canvas->GetPixel(1, 1) == RGBToColor(0, 0, 50);
-  Application->Finalize();
   std::puts(Drawn ? "drawn" : "not drawn");
   return Drawn ? 0 : 1;
 }

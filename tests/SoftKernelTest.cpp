@@ -10,9 +10,10 @@
 #include <limits>
 #include <string>
 
-#include "ColumnLanes.h"
+#include "ColumnEscapeSteps.h"
+#include "EscapeStep.h"
+#include "ExtendedPrecision.h"
 #include "SoftExtended.h"
-#include "Unit1.h"
 
 #if defined(__GLIBC__)
 #include <fpu_control.h>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "JuliaModel.h"
 #include "Unit1.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Graphics.h"
+#include "Canvas.h"
 
 class TForm;
 class TButton;
@@ -25,15 +25,16 @@ class TFormPeer {
   virtual void Close() = 0;
 };
 
-class TControlPeer {
+// A control with a focusable window of its own.
+class TWinControlPeer {
  public:
-  virtual ~TControlPeer() = default;
+  virtual ~TWinControlPeer() = default;
   virtual void SetFocus() = 0;
 };
 
 // Keeps the drawing area's picture, shows it while it is drawn and repaints it when asked.
 // Where the changes are is not kept: a flush shows the whole area.
-class TPaintBoxPeer : public TControlPeer, public TCanvasTarget {
+class TPaintBoxPeer : public TCanvasTarget {
  public:
   void PixelsSet() final {
     if (!FDirty) {
@@ -78,7 +79,7 @@ void Initialize();
 void Finalize();
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form);
-std::unique_ptr<TControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent);
+std::unique_ptr<TWinControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent);
 std::unique_ptr<TPaintBoxPeer> CreatePaintBoxPeer(TPaintBox& PaintBox, TFormPeer& Parent);
 
 // Dispatches events on the calling thread until QuitLoop.

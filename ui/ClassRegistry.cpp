@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "Button.h"
+#include "Form.h"
+#include "PaintBox.h"
 
 namespace {
 
@@ -48,9 +48,13 @@ const TComponentClass WinControlClass{
 
 const TComponentClass FormClassInfo{
     "TForm",
-    &ControlClass,
+    nullptr,
     nullptr,
     {
+        {"Left", TPropertyKind::Integer,
+         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Left = Int(V); }},
+        {"Top", TPropertyKind::Integer,
+         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Top = Int(V); }},
         // A form's Width and Height are its client size (see TForm).
         {"Width", TPropertyKind::Integer,
          [](TComponent& C, const TPropertyValue& V) {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "Classes.h"
+#include "Component.h"
 
 enum class TPropertyKind { Integer, String, Event };
 

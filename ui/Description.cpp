@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ClassRegistry.h"
-#include "Forms.h"
+#include "Form.h"
 
 namespace {
 

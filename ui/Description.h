@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes.h"
+#include "Component.h"
 #include "FormClass.h"
 
 class TForm;

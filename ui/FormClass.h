@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Classes.h"
+#include "Component.h"
 
 class TForm;
 

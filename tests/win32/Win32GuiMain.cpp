@@ -1,12 +1,11 @@
 // The Win32 GUI tests run under Wine on a private Xvfb: real windows and messages.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
+#include "Application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  const TApplicationModule Forms;
   Application->Initialize();
-  const int Result = RUN_ALL_TESTS();
-  Application->Finalize();
-  return Result;
+  return RUN_ALL_TESTS();
 }

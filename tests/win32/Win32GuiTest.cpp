@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Application.h"
 #include "ModelTables.h"
 #include "Unit1.h"
 #include "X87Control.h"

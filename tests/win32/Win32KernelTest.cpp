@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "ColumnEscapeSteps.h"
+#include "EscapeStep.h"
+#include "ExtendedPrecision.h"
 #include "ModelTables.h"
-#include "Unit1.h"
 #include "X87Control.h"
 
 namespace {

@@ -9,5 +9,6 @@ struct TEmbeddedResource {
   std::size_t Size;
 };
 
-// Ends with an entry whose Name is null.
-extern const TEmbeddedResource EmbeddedResources[];
+// Ends with an entry whose Name is null. Weak, so that a program that embeds nothing links
+// without a table: then its address is null.
+extern const TEmbeddedResource EmbeddedResources[] __attribute__((weak));

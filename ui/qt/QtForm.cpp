@@ -3,9 +3,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Button.h"
+#include "Form.h"
 #include "QtPeers.h"
-#include "StdCtrls.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
   TFormWindow FWindow;
 };
 
-class TQtButtonPeer : public Backend::TControlPeer {
+class TQtButtonPeer : public Backend::TWinControlPeer {
  public:
   TQtButtonPeer(TButton& Button, QWidget* Parent)
       : FButton(QString::fromStdString(Button.Caption), Parent) {
@@ -70,7 +71,7 @@ std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form) {
   return std::make_unique<TQtFormPeer>(Form);
 }
 
-std::unique_ptr<TControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
+std::unique_ptr<TWinControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
   return std::make_unique<TQtButtonPeer>(Button, ParentWidget(Parent));
 }
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "ExtCtrls.h"
+#include "PaintBox.h"
 #include "QtPeers.h"
 
 namespace {
@@ -53,8 +53,6 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     const QRgb Rgb = FPixels[Y * FStride + X];
     return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
   }
-
-  void SetFocus() override {}
 
  protected:
   void Invalidate() override {

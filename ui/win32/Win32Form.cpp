@@ -1,6 +1,7 @@
 // The Win32 back end: the form's window and the push button.
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "Application.h"
+#include "Button.h"
+#include "Form.h"
 #include "Win32Peers.h"
 
 namespace {
@@ -86,7 +87,7 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
   int FNextControlId = FirstControlId;
 };
 
-class TWin32ButtonPeer : public Backend::TControlPeer {
+class TWin32ButtonPeer : public Backend::TWinControlPeer {
  public:
   TWin32ButtonPeer(TButton& Button, TWin32FormPeer& Form) : FForm(Form) {
     const auto Id = static_cast<INT_PTR>(Form.NextControlId());
@@ -129,7 +130,7 @@ std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form) {
   return std::make_unique<TWin32FormPeer>(Form);
 }
 
-std::unique_ptr<TControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
+std::unique_ptr<TWinControlPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
   return std::make_unique<TWin32ButtonPeer>(Button, dynamic_cast<TWin32FormPeer&>(Parent));
 }
 

@@ -2,7 +2,7 @@
 // what is drawn while the drawing goes on, and repaints from the DIB on every WM_PAINT.
 #include <algorithm>
 
-#include "ExtCtrls.h"
+#include "PaintBox.h"
 #include "Win32Peers.h"
 
 namespace {
@@ -67,8 +67,6 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
       return clNone;
     return FromDib(FPixels[Y * FWidth + X]);
   }
-
-  void SetFocus() override {}
 
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
     switch (Message) {

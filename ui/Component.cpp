@@ -1,4 +1,4 @@
-#include "Classes.h"
+#include "Component.h"
 
 #include <algorithm>
 
@@ -11,13 +11,6 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (FOwner != nullptr)
     FOwner->RemoveComponent(this);
-}
-
-TComponent* TComponent::FindComponent(const std::string& AName) const {
-  for (TComponent* Component : FComponents)
-    if (Component->Name == AName)
-      return Component;
-  return nullptr;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

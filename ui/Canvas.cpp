@@ -1,7 +1,7 @@
-#include "Graphics.h"
+#include "Canvas.h"
 
 void TCanvas::Clear() {
-  if (FTarget != nullptr && Brush.Style == TBrushStyle::bsSolid)
+  if (FTarget != nullptr)
     FTarget->Fill(Brush.Color);
 }
 

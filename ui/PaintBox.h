@@ -1,9 +1,10 @@
+// The drawing area.
 #pragma once
 
 #include <memory>
 
-#include "Controls.h"
-#include "Graphics.h"
+#include "Canvas.h"
+#include "Control.h"
 
 // A drawing area: whatever is drawn on its canvas is kept and shown.
 class TPaintBox : public TControl {

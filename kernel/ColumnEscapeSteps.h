@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Unit1.h"
+#include "EscapeStep.h"
+#include "Unit1Constants.h"
 
-// Lanes per column, as measured with juliaset_bench (BM_KernelLanes, BM_SoftKernel). On the x87
-// one step is a chain of some 40 cycles (three dependent operations of 5 cycles, and zr's
-// rounding store, reload into SSE and reload into the x87), while the x87 starts about one
-// operation a cycle and a step has eight: five orbits in flight keep it busy. The software type
-// runs fastest one orbit at a time.
+// Lanes per column, chosen with juliaset_bench (BM_KernelLanes, BM_SoftKernel; the figures are
+// in the README). On the x87 the chain of one step (three dependent operations, and zr's
+// rounding store and reloads) is several times longer than the time the x87 needs to start the
+// step's eight operations: five orbits in flight keep it busy. The software type runs fastest
+// one orbit at a time.
 template <class TExt>
 inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 1;
 
@@ -26,7 +27,7 @@ void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
   // Lane L follows the orbit of row Rows[L] (0 once the column has no rows left for it). Plain
   // arrays and a loop that visits the lanes in turn, because that is what GCC 12 compiles well:
   // from a struct per lane it stores zr and zi together through an SSE register, and from an
-  // unrolled loop it keeps lanes in x87 registers and shuffles them; each costs 10 to 25 %.
+  // unrolled loop it keeps lanes in x87 registers and shuffles them; each is measurably slower.
   double Zr[LaneCount];
   double Zi[LaneCount];
   std::int32_t K[LaneCount];

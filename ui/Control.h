@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "Backend.h"
-#include "Classes.h"
+#include "Component.h"
 
 class TForm;
 
+// Created on screen inside its form's window when the form is.
 class TControl : public TComponent {
  public:
   using TComponent::TComponent;
@@ -22,9 +23,7 @@ class TControl : public TComponent {
 
   // Creates the control on screen inside its form's window.
   virtual void CreatePeer(Backend::TFormPeer& FormPeer) = 0;
-  virtual bool CanFocus() const { return false; }
-  virtual void SetFocus() {}
-  // Puts what was drawn on the control on screen now.
+  // Puts what was drawn on the control on screen now; only a drawing area has any.
   virtual void FlushDrawing() {}
 };
 
@@ -36,12 +35,12 @@ class TWinControl : public TControl {
   // Lower numbers come first in the focus order; the first one has the focus at start.
   int TabOrder = 0;
 
-  bool CanFocus() const override { return FPeer != nullptr; }
-  void SetFocus() override {
+  bool CanFocus() const { return FPeer != nullptr; }
+  void SetFocus() {
     if (FPeer != nullptr)
       FPeer->SetFocus();
   }
 
  protected:
-  std::unique_ptr<Backend::TControlPeer> FPeer;
+  std::unique_ptr<Backend::TWinControlPeer> FPeer;
 };

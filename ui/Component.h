@@ -1,26 +1,10 @@
-// Base classes of the component layer: objects, components and their ownership.
+// Components and their ownership.
 #pragma once
 
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-class TObject {
- public:
-  TObject() = default;
-  TObject(const TObject&) = delete;
-  TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
-};
-
-// An event handler that receives the component that raised the event.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-class Exception : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "Object.h"
 
 // A component is owned by another component, which destroys it; destroying a component
 // first destroys everything it owns, newest first.
@@ -34,7 +18,6 @@ class TComponent : public TObject {
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const { return FComponents.at(Index); }
-  TComponent* FindComponent(const std::string& AName) const;
 
   // Takes ownership of AComponent (releasing it from its previous owner).
   void InsertComponent(TComponent* AComponent);

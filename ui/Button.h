@@ -1,8 +1,9 @@
+// The push button.
 #pragma once
 
 #include <string>
 
-#include "Controls.h"
+#include "Control.h"
 
 class TButton : public TWinControl {
  public:

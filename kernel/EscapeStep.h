@@ -1,0 +1,60 @@
+// The arithmetic of Draw for one sample: the grid position to the plane, and the orbit of
+// z -> z^2 - 0.885 step by step.
+#pragma once
+
+#include <cstdint>
+
+#include "Extended.h"
+#include "Unit1Constants.h"
+
+// Grid position to plane: Min + ((Max - Min) * Index) / Count, in that order, with the
+// intermediates in extended precision and the result rounded to double.
+template <class TExt = Extended>
+double GridToPlane(std::int32_t Index, double Min, double Max, std::int32_t Count) {
+  return static_cast<double>(Min + (TExt(Max) - Min) * Index / Count);
+}
+
+// What AdvanceOrbit returns while the orbit goes on.
+inline constexpr std::int32_t OrbitGoing = -1;
+
+// One turn of the step loop for an orbit whose stored values are zr and zi after k steps (k = 0:
+// the point itself). First the test of step k, m = zr * zr + zi * zi > EscapeLimit, which the
+// point itself skips; then, unless the orbit has ended, step k + 1:
+//   new zr = zr * zr - zi * zi - ParamReal,  new zi = (zr * 2.0) * zi - ParamImag.
+// So the squares serve both m and the step that follows. Intermediates are extended, the
+// stored zr and zi are doubles; Limit is EscapeLimit as an extended value, which a caller that
+// runs many orbits makes once. Returns OrbitGoing, or once the orbit has ended the step at
+// which it left |z|^2 <= EscapeLimit (1 to MaxIterations), or 0 if it stayed.
+template <class TExt = Extended>
+std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
+                          const TExt Limit = TExt(EscapeLimit)) {
+  const TExt ZrSquared = TExt(zr) * zr;
+  const TExt ZiSquared = TExt(zi) * zi;
+  const TExt m = ZrSquared + ZiSquared;
+  if (k != 0 && m > Limit) [[unlikely]]
+    return k;
+  if (k == MaxIterations) [[unlikely]]
+    return 0;
+  // Doubling a double is exact (|zr| <= 5 here, far from overflow): zr * 2.0 is formed in
+  // double, which spares the x87 one operation. And zi is read again, not kept on the x87.
+  ReadAgain<TExt>(zi);
+  const double NewZr = static_cast<double>(ZrSquared - ZiSquared - ParamReal);
+  const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - ParamImag);
+  zr = NewZr;
+  zi = NewZi;
+  ++k;
+  return OrbitGoing;
+}
+
+// The step (1 to MaxIterations) at which the orbit of (cr, ci) leaves |z|^2 <= EscapeLimit,
+// or 0 if it stays.
+template <class TExt = Extended>
+std::int32_t EscapeStep(double cr, double ci) {
+  double zr = cr;
+  double zi = ci;
+  std::int32_t k = 0;
+  std::int32_t Result;
+  while ((Result = AdvanceOrbit<TExt>(zr, zi, k)) == OrbitGoing) {
+  }
+  return Result;
+}

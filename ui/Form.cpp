@@ -1,0 +1,69 @@
+#include "Form.h"
+
+#include <algorithm>
+
+#include "Application.h"
+#include "Description.h"
+
+TForm::~TForm() {
+  // The children's peers live inside the form's window: they go first.
+  DestroyComponents();
+}
+
+void TForm::InsertControl(TControl* Control) {
+  Control->Parent = this;
+  FControls.push_back(Control);
+}
+
+void TForm::Notification(TComponent* AComponent) {
+  // Called from the leaving component's destructor, so compare addresses, not types.
+  std::erase_if(FControls,
+                [AComponent](TControl* C) { return static_cast<TComponent*>(C) == AComponent; });
+}
+
+void TForm::LoadFromResource(const TFormClassInfo& Class) {
+  const std::string Resource = Class.ResourceName();
+  const auto Text = Backend::FindResourceData(Resource);
+  if (!Text)
+    throw EDescriptionError(Resource + ": no such resource in the executable");
+  ReadFormDescription(*this, Class, *Text, Resource);
+  CreateHandle();
+}
+
+void TForm::CreateHandle() {
+  FPeer = Backend::CreateFormPeer(*this);
+  for (TControl* Control : FControls)
+    Control->CreatePeer(*FPeer);
+  // The focus starts on the first control in the focus order.
+  TWinControl* First = nullptr;
+  for (TControl* Control : FControls)
+    if (auto* Win = dynamic_cast<TWinControl*>(Control); Win != nullptr && Win->CanFocus())
+      if (First == nullptr || Win->TabOrder < First->TabOrder)
+        First = Win;
+  if (First != nullptr)
+    First->SetFocus();
+}
+
+void TForm::FlushDrawing() {
+  for (TControl* Control : FControls)
+    Control->FlushDrawing();
+}
+
+void TForm::Show() {
+  if (FPeer != nullptr)
+    FPeer->Show();
+  FVisible = true;
+}
+
+void TForm::Close() {
+  if (FPeer != nullptr)
+    FPeer->Close();
+  else
+    DoClose();
+}
+
+void TForm::DoClose() {
+  FVisible = false;
+  if (Application != nullptr && Application->MainForm() == this)
+    Application->Terminate();
+}
