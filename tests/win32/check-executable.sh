@@ -1,13 +1,15 @@
 #!/bin/bash
 # Reads juliaset.exe back as a file: a windowed program for its machine, importing only the
-# system's DLLs, and carrying the stored description, the icon group and the manifest.
-# Usage: check-executable.sh JULIASET.EXE SOURCE_DIR [OBJDUMP]
-# Needs wrestool and icotool (icoutils) and xmllint (libxml2-utils).
+# system's DLLs, and carrying the stored description, the icon group, the manifest and the
+# version.
+# Usage: check-executable.sh JULIASET.EXE SOURCE_DIR VERSION [OBJDUMP]
+# Needs wrestool and icotool (icoutils), xmllint (libxml2-utils) and python3.
 set -uo pipefail
 
 Exe=$1
 Source=$2
-Objdump=${3:-objdump}
+Version=$3
+Objdump=${4:-objdump}
 Work=$(mktemp -d)
 trap 'rm -rf "$Work"' EXIT
 
@@ -25,7 +27,7 @@ Check() {  # Check DESCRIPTION COMMAND...
   fi
 }
 
-for Tool in wrestool icotool xmllint "$Objdump"; do
+for Tool in wrestool icotool xmllint python3 "$Objdump"; do
   if ! command -v "$Tool" >/dev/null; then
     echo "FAILED: $Tool is not installed"
     exit 1
@@ -99,6 +101,34 @@ Check "Common Controls public key" test "$(Xpath "$Controls/@publicKeyToken")" =
 Level="//*[local-name()='trustInfo']//*[local-name()='requestedExecutionLevel']"
 Check "execution level asInvoker" test "$(Xpath "$Level/@level")" = asInvoker
 Check "no uiAccess" test "$(Xpath "$Level/@uiAccess")" = false
+Settings="//*[local-name()='application']/*[local-name()='windowsSettings']"
+Check "DPI awareness Per-Monitor V2, else per monitor" \
+  test "$(Xpath "$Settings/*[local-name()='dpiAwareness'][namespace-uri()='http://schemas.microsoft.com/SMI/2016/WindowsSettings']")" = "PerMonitorV2, PerMonitor"
+Check "dpiAware true/pm for older Windows" \
+  test "$(Xpath "$Settings/*[local-name()='dpiAware'][namespace-uri()='http://schemas.microsoft.com/SMI/2005/WindowsSettings']")" = true/pm
+Check "manifest's assembly version is the project's" \
+  test "$(Xpath "/*[local-name()='assembly']/*[local-name()='assemblyIdentity']/@version")" = "$Version.0"
+
+# The version resource, as File Properties > Details shows it.
+wrestool -x --raw --type=16 --name=1 "$Exe" >"$Work/version.bin" 2>/dev/null
+python3 "$(dirname "$0")/read-version.py" "$Work/version.bin" >"$Work/version" 2>&1
+cat "$Work/version"
+VersionIs() { grep -qxF -- "$1=$2" "$Work/version"; }
+# The fixed part has four numbers: the project's three and 0.
+Fixed=$Version
+while [[ $(tr -cd . <<<"$Fixed" | wc -c) -lt 3 ]]; do Fixed=$Fixed.0; done
+Check "fixed file version $Fixed" VersionIs FixedFileVersion "$Fixed"
+Check "fixed product version $Fixed" VersionIs FixedProductVersion "$Fixed"
+Check "file type VFT_APP" VersionIs FixedFileType 1
+Check "strings in U.S. English, Unicode" VersionIs StringTable 040904B0
+Check "translation U.S. English, Unicode" VersionIs Translation 0409,04B0
+Check "FileVersion $Version" VersionIs FileVersion "$Version"
+Check "ProductVersion $Version" VersionIs ProductVersion "$Version"
+Check "ProductName juliaset" VersionIs ProductName juliaset
+Check "FileDescription juliaset" VersionIs FileDescription juliaset
+Check "OriginalFilename juliaset.exe" VersionIs OriginalFilename juliaset.exe
+Copyright=$(grep -m1 '^Copyright ' "$Source/LICENSE")
+Check "LegalCopyright is the licence's: $Copyright" VersionIs LegalCopyright "$Copyright"
 
 echo "$Passes passed, $Failures failed"
 [[ $Failures -eq 0 ]]
