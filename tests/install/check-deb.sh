@@ -12,7 +12,7 @@ Contents=$(dpkg-deb -c "$Deb" | awk '{print $6}' | sed 's|^\./||')
 
 Status=0
 Expected=(usr/bin/juliaset usr/share/applications/org.juliaset.juliaset.desktop
-  usr/share/metainfo/org.juliaset.juliaset.metainfo.xml)
+  usr/share/metainfo/org.juliaset.juliaset.metainfo.xml usr/share/doc/juliaset/LICENSE)
 for Size in 16 32 48 64 128 256; do
   Expected+=("usr/share/icons/hicolor/${Size}x${Size}/apps/juliaset.png")
 done

@@ -9,7 +9,7 @@ trap 'rm -rf "$Prefix"' EXIT
 cmake --install "$Build" --prefix "$Prefix" >/dev/null
 
 Expected=(bin/juliaset share/applications/org.juliaset.juliaset.desktop
-  share/metainfo/org.juliaset.juliaset.metainfo.xml)
+  share/metainfo/org.juliaset.juliaset.metainfo.xml share/doc/juliaset/LICENSE)
 for Size in 16 32 48 64 128 256; do
   Expected+=("share/icons/hicolor/${Size}x${Size}/apps/juliaset.png")
 done
@@ -28,6 +28,9 @@ for Size in 16 32 48 64 128 256; do
   [[ $Actual == "${Size}x${Size}" ]] || { echo "$Icon is $Actual"; Status=1; }
   cmp -s "$Icon" "$Icons/juliaset-$Size.png" || { echo "$Icon is not juliaset-$Size.png"; Status=1; }
 done
+
+cmp -s "$Prefix/share/doc/juliaset/LICENSE" "$(dirname "$0")/../../LICENSE" ||
+  { echo "share/doc/juliaset/LICENSE is not the repository's LICENSE"; Status=1; }
 
 desktop-file-validate "$Prefix/share/applications/org.juliaset.juliaset.desktop" || Status=1
 appstreamcli validate --no-net "$Prefix/share/metainfo/org.juliaset.juliaset.metainfo.xml" || Status=1
