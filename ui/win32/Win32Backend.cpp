@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
 
 bool Initialized = false;
-HFONT Font = nullptr;
+// The message font at each DPI a form has been shown at.
+std::vector<std::pair<int, HFONT>> Fonts;
 HICON LargeIcon = nullptr;
 HICON SmallIcon = nullptr;
 std::vector<HWND> DialogWindows;
@@ -119,7 +121,14 @@ HINSTANCE Instance() {
   return GetModuleHandleW(nullptr);
 }
 
-HFONT MessageFont() {
+HFONT MessageFont(int Dpi) {
+  for (const auto& [FontDpi, Font] : Fonts)
+    if (FontDpi == Dpi)
+      return Font;
+  HFONT Font = CreateMessageFont(Dpi);
+  if (Font == nullptr)
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  Fonts.emplace_back(Dpi, Font);
   return Font;
 }
 
@@ -143,18 +152,12 @@ void Initialize() {
   if (!InitCommonControlsEx(&Controls))
     FatalError("cannot start the common controls: " + Win32::LastErrorText());
 
-  NONCLIENTMETRICSW Metrics{};
-  Metrics.cbSize = sizeof Metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0))
-    Font = CreateFontIndirectW(&Metrics.lfMessageFont);
-  if (Font == nullptr)
-    Font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-
   // Executables without the icon group get the system's default icon.
   LargeIcon = LoadMainIcon(SM_CXICON, SM_CYICON);
   SmallIcon = LoadMainIcon(SM_CXSMICON, SM_CYSMICON);
   RegisterWindowClass(Win32::FormClassName, Win32::FormWindowProc, 0);
-  RegisterWindowClass(Win32::PaintBoxClassName, Win32::PaintBoxWindowProc, 0);
+  // A drawing area shown at another size than its picture's is painted anew when resized.
+  RegisterWindowClass(Win32::PaintBoxClassName, Win32::PaintBoxWindowProc, CS_HREDRAW | CS_VREDRAW);
   Initialized = true;
 }
 
@@ -169,8 +172,9 @@ void Finalize() {
       DestroyIcon(*Icon);
       *Icon = nullptr;
     }
-  DeleteObject(Font);
-  Font = nullptr;
+  for (const auto& [Dpi, Font] : Fonts)
+    DeleteObject(Font);
+  Fonts.clear();
 }
 
 void RunLoop() {

@@ -1,4 +1,7 @@
 // The Win32 back end: the form's window and the push button.
+#include <algorithm>
+#include <vector>
+
 #include "Application.h"
 #include "Button.h"
 #include "Form.h"
@@ -11,18 +14,26 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 // Clear of IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Escape.
 constexpr int FirstControlId = 100;
+// Per-Monitor V2 asks a window its size at a new DPI before it suggests a rectangle.
+constexpr UINT GetDpiScaledSizeMessage = 0x02E4;  // WM_GETDPISCALEDSIZE, Windows 10 1703
 
 class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
  public:
   explicit TWin32FormPeer(TForm& Form) : FForm(Form) {
-    // The stored Left and Top place the window's outer corner; the size is the client area's.
-    RECT Outer{0, 0, Form.ClientWidth, Form.ClientHeight};
-    AdjustWindowRectEx(&Outer, FormStyle, FALSE, FormExStyle);
+    // The stored Left and Top place the window's outer corner on the screen, unscaled; the
+    // size is the client area's, scaled to the DPI of the screen the window is on.
+    const SIZE Design = OuterSize(Win32::DesignDpi);
     FHandle = CreateWindowExW(FormExStyle, Win32::FormClassName, Win32::Widen(Form.Caption).c_str(),
-                              FormStyle, Form.Left, Form.Top, Outer.right - Outer.left,
-                              Outer.bottom - Outer.top, nullptr, nullptr, Win32::Instance(), this);
+                              FormStyle, Form.Left, Form.Top, Design.cx, Design.cy, nullptr,
+                              nullptr, Win32::Instance(), this);
     if (FHandle == nullptr)
       throw Exception("cannot create the window of " + Form.Name + ": " + Win32::LastErrorText());
+    FDpi = Win32::WindowDpi(FHandle);
+    if (FDpi != Win32::DesignDpi) {
+      const SIZE Scaled = OuterSize(FDpi);
+      SetWindowPos(FHandle, nullptr, 0, 0, Scaled.cx, Scaled.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Win32::AddDialogWindow(FHandle);
   }
 
@@ -40,6 +51,14 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
     FFocused = Control;
     if (GetActiveWindow() == FHandle)
       SetFocus(Control);
+  }
+
+  void AddChild(HWND Child, const Win32::TDesignBounds& Bounds, bool UsesFont) override {
+    FChildren.push_back({Child, Bounds, UsesFont});
+    Place(FChildren.back());
+  }
+  void RemoveChild(HWND Child) override {
+    std::erase_if(FChildren, [Child](const TChild& C) { return C.Handle == Child; });
   }
 
   int NextControlId() { return FNextControlId++; }
@@ -76,14 +95,73 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
           return 0;
         }
         break;
+      case DM_GETDEFID:
+        // IsDialogMessage presses the default button on Enter: as in dialogs, the focused
+        // push button is the default one.
+        if (const HWND Focus = GetFocus(); Focus != nullptr && IsChild(FHandle, Focus) &&
+                                           (SendMessageW(Focus, WM_GETDLGCODE, 0, 0) &
+                                            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+          return MAKELRESULT(GetDlgCtrlID(Focus), DC_HASDEFID);
+        return 0;
+      case GetDpiScaledSizeMessage:
+        return ScaledSize(static_cast<int>(WParam), *reinterpret_cast<SIZE*>(LParam));
+      case WM_DPICHANGED: {
+        // The window has moved to a screen of another scale: Windows suggests where it goes.
+        FDpi = HIWORD(WParam);
+        const RECT& Suggested = *reinterpret_cast<const RECT*>(LParam);
+        SetWindowPos(FHandle, nullptr, Suggested.left, Suggested.top,
+                     Suggested.right - Suggested.left, Suggested.bottom - Suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        for (const TChild& Child : FChildren)
+          Place(Child);
+        return 0;
+      }
     }
     return DefWindowProcW(FHandle, Message, WParam, LParam);
   }
 
  private:
+  struct TChild {
+    HWND Handle;
+    Win32::TDesignBounds Bounds;
+    bool UsesFont;
+  };
+
+  SIZE OuterSize(int Dpi) const {
+    return Win32::OuterSize(Win32::Scale(FForm.ClientWidth, Dpi),
+                            Win32::Scale(FForm.ClientHeight, Dpi), FormStyle, FormExStyle, Dpi);
+  }
+
+  // The stored size stays exact at the new DPI; a size the user chose scales with it.
+  BOOL ScaledSize(int NewDpi, SIZE& Size) const {
+    if (IsIconic(FHandle) || IsZoomed(FHandle))
+      return FALSE;
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    if (Client.right == Win32::Scale(FForm.ClientWidth, FDpi) &&
+        Client.bottom == Win32::Scale(FForm.ClientHeight, FDpi)) {
+      Size = OuterSize(NewDpi);
+    } else {
+      Size = Win32::OuterSize(MulDiv(Client.right, NewDpi, FDpi),
+                              MulDiv(Client.bottom, NewDpi, FDpi), FormStyle, FormExStyle, NewDpi);
+    }
+    return TRUE;
+  }
+
+  void Place(const TChild& Child) const {
+    const RECT R = Win32::Scale(Child.Bounds, FDpi);
+    SetWindowPos(Child.Handle, nullptr, R.left, R.top, R.right - R.left, R.bottom - R.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Child.UsesFont)
+      SendMessageW(Child.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Win32::MessageFont(FDpi)),
+                   TRUE);
+  }
+
   TForm& FForm;
   HWND FHandle = nullptr;
   HWND FFocused = nullptr;
+  int FDpi = Win32::DesignDpi;
+  std::vector<TChild> FChildren;
   int FNextControlId = FirstControlId;
 };
 
@@ -98,10 +176,13 @@ class TWin32ButtonPeer : public Backend::TWinControlPeer {
     if (FHandle == nullptr)
       throw Exception("cannot create the button " + Button.Name + ": " + Win32::LastErrorText());
     SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&Button));
-    SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Win32::MessageFont()), FALSE);
+    Form.AddChild(FHandle, {Button.Left, Button.Top, Button.Width, Button.Height}, true);
   }
 
-  ~TWin32ButtonPeer() override { DestroyWindow(FHandle); }
+  ~TWin32ButtonPeer() override {
+    FForm.RemoveChild(FHandle);
+    DestroyWindow(FHandle);
+  }
 
   void SetFocus() override { FForm.SetFocusedControl(FHandle); }
 
@@ -119,6 +200,8 @@ TWin32FormHolder& FormHolder(Backend::TFormPeer& Parent) {
 namespace Win32 {
 
 LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_NCCREATE)
+    EnableNonClientScaling(Window);
   return PeerWindowProc<TWin32FormPeer>(Window, Message, WParam, LParam);
 }
 

@@ -22,8 +22,26 @@ std::string Narrow(std::wstring_view Wide);
 std::string LastErrorText();
 
 HINSTANCE Instance();
-// The font the system uses in message boxes: what native buttons are drawn with.
-HFONT MessageFont();
+// The font the system uses in message boxes, at a DPI: what native buttons are drawn with.
+// Made on first use and kept until Finalize.
+HFONT MessageFont(int Dpi);
+
+// The stored description's unit: at this DPI one pixel of it is one pixel of the screen.
+inline constexpr int DesignDpi = 96;
+// A child's place and size as the stored description gives them.
+struct TDesignBounds {
+  int Left, Top, Width, Height;
+};
+// Scaled to a DPI, rounded as Windows rounds (MulDiv): places and sizes each on their own.
+int Scale(int Value, int Dpi);
+RECT Scale(const TDesignBounds& Bounds, int Dpi);
+// The DPI a window is shown at; the system's where Windows knows only that.
+int WindowDpi(HWND Window);
+// The outer size of a window of that style whose client area has that size, at a DPI.
+SIZE OuterSize(int ClientWidth, int ClientHeight, DWORD Style, DWORD ExStyle, int Dpi);
+HFONT CreateMessageFont(int Dpi);
+// For a top-level window, on WM_NCCREATE.
+void EnableNonClientScaling(HWND Window);
 
 // Hands a window's messages to the peer given to CreateWindowExW as its creation parameter.
 // Before WM_NCCREATE, and once the peer has let go of the window, the system's handling does.
@@ -56,6 +74,10 @@ class TWin32FormHolder {
   virtual HWND Handle() = 0;
   // The control that gets the focus back whenever the form is activated.
   virtual void SetFocusedControl(HWND Control) = 0;
+  // Places a child (and gives it the font, if it shows text) at the form's DPI now and
+  // whenever that changes.
+  virtual void AddChild(HWND Child, const Win32::TDesignBounds& Bounds, bool UsesFont) = 0;
+  virtual void RemoveChild(HWND Child) = 0;
 };
 
 TWin32FormHolder& FormHolder(Backend::TFormPeer& Parent);
