@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <functional>
 #include <stdexcept>
@@ -74,6 +75,42 @@ RECT PlaceOf(HWND Child) {
   return R;
 }
 
+SIZE ClientSize(HWND Window) {
+  RECT R;
+  GetClientRect(Window, &R);
+  return {R.right, R.bottom};
+}
+
+// The stored description is in 96-DPI units; at another DPI each value scales on its own,
+// rounded as Windows rounds.
+int Scaled(int Value, int Dpi) {
+  return MulDiv(Value, Dpi, 96);
+}
+RECT ScaledBounds(int Left, int Top, int Width, int Height, int Dpi) {
+  return {Scaled(Left, Dpi), Scaled(Top, Dpi), Scaled(Left, Dpi) + Scaled(Width, Dpi),
+          Scaled(Top, Dpi) + Scaled(Height, Dpi)};
+}
+
+int DpiOf(HWND Window) {
+  return static_cast<int>(GetDpiForWindow(Window));
+}
+
+LOGFONTW MessageFontAt(int Dpi) {
+  NONCLIENTMETRICSW Metrics{};
+  Metrics.cbSize = sizeof Metrics;
+  EXPECT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0,
+                                         static_cast<UINT>(Dpi)));
+  return Metrics.lfMessageFont;
+}
+
+LOGFONTW FontOf(HWND Window) {
+  const auto Font = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0));
+  LOGFONTW Used{};
+  EXPECT_NE(Font, nullptr);
+  EXPECT_NE(GetObjectW(Font, sizeof Used, &Used), 0);
+  return Used;
+}
+
 // What the window shows, read back from its device context, as 0x00BBGGRR.
 std::vector<std::uint32_t> Capture(HWND Window, int Width, int Height) {
   BITMAPINFO Info{};
@@ -109,6 +146,39 @@ int CountDifferences(TPixelAt PixelAt) {
                       << Expected;
     }
   return Differences;
+}
+
+// Compares what the drawing area shows with the model scaled to the area's size by nearest
+// neighbour: screen pixel (x, y) shows model pixel (x * 630 / width, y * 460 / height), so at
+// 200 % each model pixel is a 2 x 2 block and at 150 % a block of 1 or 2 in each direction.
+int ScaledDifferences(const std::vector<std::uint32_t>& Shown, SIZE Size) {
+  int Differences = 0;
+  for (int Y = 0; Y < Size.cy; ++Y)
+    for (int X = 0; X < Size.cx; ++X) {
+      const int x = X * ModelTables::PictureWidth / Size.cx;
+      const int y = Y * ModelTables::PictureHeight / Size.cy;
+      const std::uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
+      const std::uint32_t Actual = Shown[static_cast<std::size_t>(Y) * Size.cx + X];
+      if (Actual != Expected && ++Differences <= 5)
+        ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") of " << Size.cx << " x "
+                      << Size.cy << ": " << std::hex << Actual << " vs model pixel (" << std::dec
+                      << x << ", " << y << ") " << std::hex << Expected;
+    }
+  return Differences;
+}
+
+// One screen pixel of each model pixel's block: the picture at the model's size.
+std::vector<std::uint32_t> ModelSized(const std::vector<std::uint32_t>& Shown, SIZE Size) {
+  const int Width = ModelTables::PictureWidth;
+  const int Height = ModelTables::PictureHeight;
+  std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) * Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const int X = (x * Size.cx + Width - 1) / Width;
+      const int Y = (y * Size.cy + Height - 1) / Height;
+      Picture[ModelTables::PixelIndex(x, y)] = Shown[static_cast<std::size_t>(Y) * Size.cx + X];
+    }
+  return Picture;
 }
 
 void Pump() {
@@ -189,8 +259,8 @@ class MainWindow : public testing::Test {
   }
 
   int ScreenDifferences() {
-    const auto Shown = Capture(Area, ModelTables::PictureWidth, ModelTables::PictureHeight);
-    return CountDifferences([&](int x, int y) { return Shown[ModelTables::PixelIndex(x, y)]; });
+    const SIZE Size = ClientSize(Area);
+    return ScaledDifferences(Capture(Area, Size.cx, Size.cy), Size);
   }
 
   HWND Window = nullptr;
@@ -198,16 +268,23 @@ class MainWindow : public testing::Test {
   HWND Area = nullptr;
 };
 
-TEST_F(MainWindow, IsBuiltFromItsDescription) {
+// The suite runs at 96, 144 and 192 DPI, each in a Wine prefix of its own.
+TEST_F(MainWindow, IsBuiltFromItsDescriptionAtTheScreensDpi) {
+  const int Dpi = DpiOf(Window);
+  std::printf("the window is at %d DPI, the system at %u\n", Dpi, GetDpiForSystem());
+  if (const char* Expected = std::getenv("JULIASET_EXPECTED_DPI")) {
+    ASSERT_EQ(Dpi, std::atoi(Expected)) << "the prefix is not at the DPI this run is for";
+  }
   EXPECT_EQ(Application->MainForm(), Form1);
   EXPECT_TRUE(IsWindowVisible(Window));
   RECT Outer, Client;
   GetWindowRect(Window, &Outer);
   GetClientRect(Window, &Client);
-  // The stored position is the window's outer corner; the stored size the client area's.
+  // The stored position is the window's outer corner on the screen, as it is; the stored size
+  // the client area's, scaled.
   EXPECT_EQ(Outer.left, 309);
   EXPECT_EQ(Outer.top, 186);
-  EXPECT_EQ(Client, (RECT{0, 0, 650, 515}));
+  EXPECT_EQ(Client, (RECT{0, 0, Scaled(650, Dpi), Scaled(515, Dpi)}));
   POINT ClientOrigin{0, 0};
   ClientToScreen(Window, &ClientOrigin);
   // Where a capture of the screen finds the client area: it depends on the frame's metrics.
@@ -215,25 +292,24 @@ TEST_F(MainWindow, IsBuiltFromItsDescription) {
   EXPECT_EQ(ChildrenOf(Window).size(), 2u);
 
   EXPECT_EQ(TextOf(Button), L"Draw");
-  EXPECT_EQ(PlaceOf(Button), (RECT{8, 480, 83, 505}));
+  EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
   const LONG Style = GetWindowLongW(Button, GWL_STYLE);
   EXPECT_EQ(Style & BS_TYPEMASK, BS_PUSHBUTTON);
   EXPECT_TRUE(Style & WS_TABSTOP);
   EXPECT_EQ(GetFocus(), Button);
 
-  EXPECT_EQ(PlaceOf(Area), (RECT{8, 8, 638, 468}));
+  EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
 }
 
-TEST_F(MainWindow, TheButtonUsesTheSystemsMessageFont) {
-  NONCLIENTMETRICSW Metrics{};
-  Metrics.cbSize = sizeof Metrics;
-  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0));
-  const auto Font = reinterpret_cast<HFONT>(SendMessageW(Button, WM_GETFONT, 0, 0));
-  ASSERT_NE(Font, nullptr);
-  LOGFONTW Used{};
-  ASSERT_NE(GetObjectW(Font, sizeof Used, &Used), 0);
-  EXPECT_EQ(std::wstring(Used.lfFaceName), std::wstring(Metrics.lfMessageFont.lfFaceName));
-  EXPECT_EQ(Used.lfHeight, Metrics.lfMessageFont.lfHeight);
+// The system's message font, at the window's DPI: its height scales with the DPI as well.
+TEST_F(MainWindow, TheButtonUsesTheMessageFontAtItsDpi) {
+  const int Dpi = DpiOf(Window);
+  const LOGFONTW Used = FontOf(Button);
+  const LOGFONTW Expected = MessageFontAt(Dpi);
+  EXPECT_EQ(std::wstring(Used.lfFaceName), std::wstring(Expected.lfFaceName));
+  EXPECT_EQ(Used.lfHeight, Expected.lfHeight);
+  EXPECT_EQ(Used.lfHeight, Scaled(MessageFontAt(96).lfHeight, Dpi));
+  std::printf("button font at %d DPI: %ls, height %ld\n", Dpi, Used.lfFaceName, Used.lfHeight);
 }
 
 // The manifest asks for Common Controls 6, whose buttons draw with the system's visual styles:
@@ -271,13 +347,15 @@ TEST_F(MainWindow, TheManifestBringsCommonControls6AndTheWindowHasTheIcon) {
 
 TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
   EXPECT_EQ(Form1->PaintBox1->Canvas->GetPixel(315, 230), clNone);
-  const auto Form = Capture(Window, 650, 515);
-  const std::uint32_t Background = Form[3 * 650 + 3];
+  const SIZE Client = ClientSize(Window);
+  const auto Form = Capture(Window, Client.cx, Client.cy);
+  const std::uint32_t Background = Form[3 * Client.cx + 3];
   EXPECT_EQ(Background,
             RGBToColor(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
                        GetBValue(GetSysColor(COLOR_BTNFACE))));
   int Painted = 0;
-  for (const std::uint32_t Pixel : Capture(Area, 630, 460))
+  const SIZE Shown = ClientSize(Area);
+  for (const std::uint32_t Pixel : Capture(Area, Shown.cx, Shown.cy))
     Painted += Pixel != Background;
   EXPECT_EQ(Painted, 0);
 }
@@ -301,7 +379,19 @@ TEST_F(MainWindow, DrawFromA53BitStartPaintsTheSamePicture) {
   EXPECT_EQ(CanvasDifferences(), 0);
 }
 
-TEST_F(MainWindow, SpaceOnTheFocusedButtonDraws) {
+struct TKey {
+  const char* Name;
+  WORD VirtualKey;
+  DWORD Flags;
+};
+std::ostream& operator<<(std::ostream& Out, const TKey& Key) {
+  return Out << Key.Name;
+}
+
+class KeyOnTheFocusedButton : public MainWindow, public testing::WithParamInterface<TKey> {};
+
+// Space, Return and the keypad's Enter each press the focused push button, as in dialogs.
+TEST_P(KeyOnTheFocusedButton, Draws) {
   ASSERT_EQ(GetFocus(), Button);
   // Keys go to the window under the pointer while no window manager gives the focus.
   RECT R;
@@ -310,9 +400,10 @@ TEST_F(MainWindow, SpaceOnTheFocusedButtonDraws) {
   INPUT Keys[2] = {};
   for (INPUT& Key : Keys) {
     Key.type = INPUT_KEYBOARD;
-    Key.ki.wVk = VK_SPACE;
+    Key.ki.wVk = GetParam().VirtualKey;
+    Key.ki.dwFlags = GetParam().Flags;
   }
-  Keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  Keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
   ASSERT_EQ(SendInput(2, Keys, sizeof(INPUT)), 2u);
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Form1->PaintBox1->Canvas->GetPixel(1, 1) == clNone &&
@@ -322,6 +413,11 @@ TEST_F(MainWindow, SpaceOnTheFocusedButtonDraws) {
   }
   EXPECT_EQ(CanvasDifferences(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOnTheFocusedButton,
+                         testing::Values(TKey{"Space", VK_SPACE, 0}, TKey{"Return", VK_RETURN, 0},
+                                         TKey{"KeypadEnter", VK_RETURN, KEYEVENTF_EXTENDEDKEY}),
+                         [](const testing::TestParamInfo<TKey>& Info) { return Info.param.Name; });
 
 TEST_F(MainWindow, EveryDrawStartsFromWhite) {
   ClickDraw();
@@ -336,19 +432,22 @@ TEST_F(MainWindow, EveryDrawStartsFromWhite) {
 
 // The picture is kept, so the window system can ask for it again at any time.
 TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
+  const int Dpi = DpiOf(Window);
   ClickDraw();
   ShowWindow(Window, SW_HIDE);
   Pump();
-  SetWindowPos(Window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Window, nullptr, 0, 0, Scaled(300, Dpi), Scaled(200, Dpi),
+               SWP_NOMOVE | SWP_NOZORDER);
   ShowWindow(Window, SW_SHOW);
   Pump();
-  SetWindowPos(Window, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Window, nullptr, 0, 0, Scaled(900, Dpi), Scaled(700, Dpi),
+               SWP_NOMOVE | SWP_NOZORDER);
   ShowWindow(Window, SW_MINIMIZE);
   Pump();
   ShowWindow(Window, SW_RESTORE);
   Pump();
-  EXPECT_EQ(PlaceOf(Button), (RECT{8, 480, 83, 505}));
-  EXPECT_EQ(PlaceOf(Area), (RECT{8, 8, 638, 468}));
+  EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
+  EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
   EXPECT_EQ(ScreenDifferences(), 0);
 }
 
@@ -358,9 +457,10 @@ TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
   ClickDraw();  // the screen shows the finished picture; the next Draw clears it first
   std::atomic<bool> Drawing = true;
   std::vector<std::vector<std::uint32_t>> Captures;
+  const SIZE Size = ClientSize(Area);
   std::thread Watcher([&] {
     while (Drawing)
-      Captures.push_back(Capture(Area, 630, 460));
+      Captures.push_back(ModelSized(Capture(Area, Size.cx, Size.cy), Size));
   });
   SendMessageW(Button, BM_CLICK, 0, 0);
   Drawing = false;
@@ -399,6 +499,59 @@ TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
   std::printf("%zu captures during Draw, %d of them part-way\n", Captures.size(), Intermediate);
   EXPECT_GT(Intermediate, 0);
   EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+// Moved to a screen of another scale, the window takes the rectangle Windows suggests, places
+// its children and sizes the button's font for the new DPI, and shows the picture in blocks of
+// the new size; back on the first screen, everything is as it was. Wine has one DPI for all
+// screens and never sends these messages: the test sends them as Windows would.
+TEST_F(MainWindow, FollowsAChangeOfDpi) {
+  const int From = DpiOf(Window);
+  const int To = From == 192 ? 120 : From + 48;
+  const auto Style = static_cast<DWORD>(GetWindowLongW(Window, GWL_STYLE));
+  const auto ExStyle = static_cast<DWORD>(GetWindowLongW(Window, GWL_EXSTYLE));
+  const auto OuterAt = [&](int Width, int Height, int Dpi) {
+    RECT R{0, 0, Width, Height};
+    AdjustWindowRectExForDpi(&R, Style, FALSE, ExStyle, static_cast<UINT>(Dpi));
+    return SIZE{R.right - R.left, R.bottom - R.top};
+  };
+
+  // Asked first, the window keeps its stored client size exact at the new DPI.
+  SIZE Asked{};
+  ASSERT_TRUE(SendMessageW(Window, WM_GETDPISCALEDSIZE, To, reinterpret_cast<LPARAM>(&Asked)));
+  const SIZE Exact = OuterAt(Scaled(650, To), Scaled(515, To), To);
+  EXPECT_EQ(Asked.cx, Exact.cx);
+  EXPECT_EQ(Asked.cy, Exact.cy);
+
+  ClickDraw();
+  for (const int Dpi : {To, From}) {
+    SCOPED_TRACE("to " + std::to_string(Dpi) + " DPI");
+    RECT Outer;
+    GetWindowRect(Window, &Outer);
+    // Where the system would put it: the size for the frame Wine really draws.
+    const SIZE Size = OuterAt(Scaled(650, Dpi), Scaled(515, Dpi), From);
+    RECT Suggested{Outer.left + 10, Outer.top + 5, Outer.left + 10 + Size.cx,
+                   Outer.top + 5 + Size.cy};
+    SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
+    Pump();
+    GetWindowRect(Window, &Outer);
+    EXPECT_EQ(Outer, Suggested);
+    EXPECT_EQ(ClientSize(Window).cx, Scaled(650, Dpi));
+    EXPECT_EQ(ClientSize(Window).cy, Scaled(515, Dpi));
+    EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
+    EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
+    EXPECT_EQ(FontOf(Button).lfHeight, MessageFontAt(Dpi).lfHeight);
+    // The picture drawn before is kept, and shown at the new size.
+    EXPECT_EQ(ScreenDifferences(), 0);
+  }
+
+  // A size the user chose scales with the DPI.
+  const SIZE Chosen = OuterAt(700, 600, From);
+  SetWindowPos(Window, nullptr, 0, 0, Chosen.cx, Chosen.cy, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(SendMessageW(Window, WM_GETDPISCALEDSIZE, To, reinterpret_cast<LPARAM>(&Asked)));
+  const SIZE Grown = OuterAt(MulDiv(700, To, From), MulDiv(600, To, From), To);
+  EXPECT_EQ(Asked.cx, Grown.cx);
+  EXPECT_EQ(Asked.cy, Grown.cy);
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
