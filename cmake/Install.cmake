@@ -1,7 +1,6 @@
 # What `cmake --install` puts where on Linux, and the .deb that cpack makes of it.
 include(GNUInstallDirs)
 
-set(JULIASET_APP_ID org.juliaset.juliaset)
 
 install(TARGETS juliaset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/linux/${JULIASET_APP_ID}.desktop

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -128,10 +129,36 @@ TEST_F(MainWindow, ClickingDrawPaintsTheModelsPicture) {
   EXPECT_EQ(ScreenDifferences(), 0);
 }
 
-TEST_F(MainWindow, SpaceOnTheFocusedButtonDraws) {
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+struct TKey {
+  const char* Name;
+  Qt::Key Key;
+  Qt::KeyboardModifiers Modifiers;
+};
+
+class KeyOnTheFocusedButton : public MainWindow, public testing::WithParamInterface<TKey> {};
+
+// Space, Return and the keypad's Enter each press the focused button.
+TEST_P(KeyOnTheFocusedButton, Draws) {
+  ASSERT_EQ(QApplication::focusWidget(), Button);
+  QTest::keyClick(Button, GetParam().Key, GetParam().Modifiers);
   QApplication::processEvents();
   EXPECT_EQ(CanvasDifferences(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOnTheFocusedButton,
+                         testing::Values(TKey{"Space", Qt::Key_Space, Qt::NoModifier},
+                                         TKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                         TKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier}),
+                         [](const testing::TestParamInfo<TKey>& Info) { return Info.param.Name; });
+
+// Wayland compositors find a window's icon through its app id, which must be the name of the
+// desktop entry that is installed, without ".desktop".
+TEST(DesktopEntry, TheAppIdIsTheDesktopEntrysName) {
+  const QString Name = QGuiApplication::desktopFileName();
+  EXPECT_EQ(Name.toStdString(), "org.juliaset.juliaset");
+  EXPECT_TRUE(QFileInfo::exists(QStringLiteral(JULIASET_SOURCE_DIR "/resources/linux/") + Name +
+                                QStringLiteral(".desktop")))
+      << "no resources/linux/" << Name.toStdString() << ".desktop";
 }
 
 TEST_F(MainWindow, TwoDrawsGiveTheSamePicture) {

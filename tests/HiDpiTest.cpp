@@ -1,14 +1,18 @@
-// On a screen scaled by 2 the window and its children scale as one, and every canvas pixel
-// is a crisp 2 x 2 block of identical device pixels: no smoothing, no seams.
+// On a scaled screen (QT_SCALE_FACTOR, built once for 2 and once for 1.5) the window and its
+// children scale as one, and every canvas pixel is a solid block of identical device pixels:
+// 2 x 2 at scale 2, 1 or 2 wide and high at 1.5; no smoothing, no blended colours, no seams,
+// whatever part of the area was repainted last.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 
 #include "Application.h"
 #include "JuliaModel.h"
@@ -16,40 +20,99 @@
 
 namespace {
 
-TEST(HiDpi, EachCanvasPixelIsATwoByTwoBlock) {
-  Application->CreateForm(TForm1Class, Form1);
-  Form1->Show();
-  QApplication::processEvents();
-  QWidget* Window = QApplication::topLevelWidgets().value(0);
-  ASSERT_NE(Window, nullptr);
-  ASSERT_EQ(Window->devicePixelRatio(), 2.0);
-  QPushButton* Button = Window->findChild<QPushButton*>();
-  ASSERT_NE(Button, nullptr);
-  // Logical geometry is unchanged; the device pixels double.
+const double Scale = std::stod(JULIASET_TEST_SCALE);
+
+int Device(int Logical) {
+  return qRound(Logical * Scale);
+}
+
+class Scaled : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->CreateForm(TForm1Class, Form1);
+    Form1->Show();
+    QApplication::processEvents();
+    Window = QApplication::topLevelWidgets().value(0);
+    ASSERT_NE(Window, nullptr);
+    Button = Window->findChild<QPushButton*>();
+    ASSERT_NE(Button, nullptr);
+    for (QWidget* W : Window->findChildren<QWidget*>())
+      if (W != Button)
+        Area = W;
+    ASSERT_NE(Area, nullptr);
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+
+  // What the window system has of the window: its backing store, in device pixels, which is
+  // an image on the offscreen platform.
+  QImage Screen() const {
+    const auto* Store = dynamic_cast<const QImage*>(Window->backingStore()->paintDevice());
+    return Store != nullptr ? Store->copy() : QImage();
+  }
+
+  // Compares the drawing area on screen with the model scaled by nearest neighbour: device
+  // pixel (x, y) of the area shows model pixel (x * 630 / width, y * 460 / height).
+  int AreaDifferences(const QImage& Shown) const {
+    const int Left = Device(8), Top = Device(8);
+    const int Width = Device(630), Height = Device(460);
+    int Wrong = 0;
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const int x = X * 630 / Width, y = Y * 460 / Height;
+        const uint32_t Expected = Model[JuliaModel::PixelIndex(x, y)];
+        const QRgb Rgb = Shown.pixel(Left + X, Top + Y);
+        if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
+          ADD_FAILURE() << "device pixel (" << X << ", " << Y << ") of the area: " << std::hex
+                        << Rgb << ", model pixel (" << std::dec << x << ", " << y << ") "
+                        << std::hex << Expected;
+      }
+    return Wrong;
+  }
+
+  static inline const std::vector<uint32_t> Model = JuliaModel::Picture();
+  QWidget* Window = nullptr;
+  QPushButton* Button = nullptr;
+  QWidget* Area = nullptr;
+};
+
+TEST_F(Scaled, TheLayoutScalesAsOne) {
+  for (QWidget* W : {Window, static_cast<QWidget*>(Button), Area})
+    EXPECT_EQ(W->devicePixelRatioF(), Scale);
+  // Logical geometry is the description's; the device pixels scale.
   EXPECT_EQ(Window->size(), QSize(650, 515));
   EXPECT_EQ(Button->geometry(), QRect(8, 480, 75, 25));
+  EXPECT_EQ(Area->geometry(), QRect(8, 8, 630, 460));
+  const QImage Shown = Screen();
+  EXPECT_EQ(Shown.size(), QSize(Device(650), Device(515)));
+}
 
+TEST_F(Scaled, EachCanvasPixelIsASolidBlockOfDevicePixels) {
   QTest::mouseClick(Button, Qt::LeftButton);
   QApplication::processEvents();
-  const QImage Screen = Window->grab().toImage();
-  ASSERT_EQ(Screen.size(), QSize(1300, 1030));
+  const QImage Shown = Screen();
+  EXPECT_EQ(AreaDifferences(Shown), 0);
+  // The picture starts on the device pixel the scaled place gives: the form's background
+  // is just outside it.
+  const QRgb Background = Shown.pixel(Device(4), Device(4));
+  for (int i = Device(8); i < Device(8) + Device(460); i += 7) {
+    EXPECT_EQ(Shown.pixel(Device(8) - 1, i), Background) << "left of the area, row " << i;
+    EXPECT_EQ(Shown.pixel(i, Device(8) - 1), Background) << "above the area, column " << i;
+  }
+}
 
-  const std::vector<uint32_t> Picture = JuliaModel::Picture();
-  int Wrong = 0;
-  for (int y = 0; y < 460; ++y)
-    for (int x = 0; x < 630; ++x) {
-      const uint32_t Expected = Picture[JuliaModel::PixelIndex(x, y)];
-      for (int Dy = 0; Dy < 2; ++Dy)
-        for (int Dx = 0; Dx < 2; ++Dx) {
-          const QRgb Rgb = Screen.pixel(2 * (8 + x) + Dx, 2 * (8 + y) + Dy);
-          if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
-            ADD_FAILURE() << "canvas pixel (" << x << ", " << y << ") device offset (" << Dx << ", "
-                          << Dy << ")";
-        }
-    }
-  EXPECT_EQ(Wrong, 0);
-  delete Form1;
-  Form1 = nullptr;
+// A repaint of part of the area, starting between two canvas pixels, leaves the blocks where
+// they are.
+TEST_F(Scaled, APartialRepaintKeepsTheBlocks) {
+  QTest::mouseClick(Button, Qt::LeftButton);
+  QApplication::processEvents();
+  for (const QRect& Part : {QRect(101, 37, 213, 150), QRect(1, 1, 3, 3), QRect(3, 5, 1, 1),
+                            QRect(0, 0, 630, 1), QRect(313, 229, 5, 5), QRect(627, 457, 3, 3)})
+    Area->repaint(Part);
+  QApplication::processEvents();
+  EXPECT_EQ(AreaDifferences(Screen()), 0);
 }
 
 }  // namespace
@@ -57,7 +120,7 @@ TEST(HiDpi, EachCanvasPixelIsATwoByTwoBlock) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_SCALE_FACTOR", "2", 1);
+  setenv("QT_SCALE_FACTOR", JULIASET_TEST_SCALE, 1);
   const TApplicationModule Forms;
   Application->Initialize();
   return RUN_ALL_TESTS();

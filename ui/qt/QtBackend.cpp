@@ -88,6 +88,9 @@ void Initialize() {
   HeldMessages.clear();
   // The layer decides when the loop ends: when the main form closes.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Wayland compositors find the window's icon and name by its app id, the desktop entry's
+  // name without ".desktop"; X11 desktops use it for startup notification.
+  QGuiApplication::setDesktopFileName(QStringLiteral(JULIASET_APP_ID));
   SetApplicationIcon();
 }
 

@@ -1,5 +1,6 @@
 // The Qt 6 back end: the form's window and the push button.
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -44,6 +45,22 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
   TFormWindow FWindow;
 };
 
+// Return and the keypad's Enter press the focused button, as Space does: what users of most
+// desktops expect. QPushButton does so only in dialogs.
+class TPushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(Event);
+  }
+};
+
 class TQtButtonPeer : public Backend::TWinControlPeer {
  public:
   TQtButtonPeer(TButton& Button, QWidget* Parent)
@@ -56,7 +73,7 @@ class TQtButtonPeer : public Backend::TWinControlPeer {
   void SetFocus() override { FButton.setFocus(Qt::OtherFocusReason); }
 
  private:
-  QPushButton FButton;
+  TPushButton FButton;
 };
 
 }  // namespace
