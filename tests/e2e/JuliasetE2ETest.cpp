@@ -165,20 +165,34 @@ TEST_F(TJuliasetE2E, UnmappingAndMappingKeepsThePicture) {
   CloseAndExpectCleanExit();
 }
 
-TEST_F(TJuliasetE2E, SpacePressesTheFocusedDrawButton) {
-  ASSERT_NO_FATAL_FAILURE(Launch());
-  // With no window manager the program gives its window the X input focus itself. Should
-  // it not, keys go by PointerRoot to the window under the pointer, so the pointer is put
-  // on the drawing area, away from the button.
-  const std::string Focus = X->DescribeInputFocus(*FWindow);
-  std::cout << "[          ] X input focus at start: " << Focus << std::endl;
-  if (Focus != "the window") {
-    const TPoint Origin = X->ClientOrigin(*FWindow);
-    ASSERT_NO_FATAL_FAILURE(MovePointer({Origin.X + 320, Origin.Y + 240}));
+// Space, Return and the keypad's Enter each press the focused button.
+class TKeyE2E : public TJuliasetE2E {
+ protected:
+  void PressAndExpectTheModelPicture(const std::string& Key) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // With no window manager the program gives its window the X input focus itself. Should
+    // it not, keys go by PointerRoot to the window under the pointer, so the pointer is put
+    // on the drawing area, away from the button.
+    const std::string Focus = X->DescribeInputFocus(*FWindow);
+    std::cout << "[          ] X input focus at start: " << Focus << std::endl;
+    if (Focus != "the window") {
+      const TPoint Origin = X->ClientOrigin(*FWindow);
+      ASSERT_NO_FATAL_FAILURE(MovePointer({Origin.X + 320, Origin.Y + 240}));
+    }
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", Key}));
+    ExpectModelPicture("after-" + Key);
+    CloseAndExpectCleanExit();
   }
-  ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "space"}));
-  ExpectModelPicture("after-space");
-  CloseAndExpectCleanExit();
+};
+
+TEST_F(TKeyE2E, SpacePressesTheFocusedDrawButton) {
+  PressAndExpectTheModelPicture("space");
+}
+TEST_F(TKeyE2E, ReturnPressesTheFocusedDrawButton) {
+  PressAndExpectTheModelPicture("Return");
+}
+TEST_F(TKeyE2E, KeypadEnterPressesTheFocusedDrawButton) {
+  PressAndExpectTheModelPicture("KP_Enter");
 }
 
 // Without a display to connect to the program says so on one line and fails.
