@@ -51,6 +51,11 @@ Check "only system DLLs imported" bash -c "! grep -Evq '$SystemDlls' '$Work/impo
 for Dll in KERNEL32 USER32 GDI32 COMCTL32; do
   Check "$Dll.DLL imported" grep -qx "$Dll.DLL" "$Work/imports"
 done
+# It starts on Windows 7: what later Windows added for DPI is looked up at run time.
+for Function in GetDpiForWindow GetDpiForSystem AdjustWindowRectExForDpi \
+  SystemParametersInfoForDpi EnableNonClientDpiScaling GetDpiForMonitor; do
+  Check "$Function not imported" bash -c "! grep -qw '$Function' '$Work/headers'"
+done
 
 # The stored description, byte for byte.
 wrestool -x --raw --type=10 --name=TFORM1 "$Exe" >"$Work/TFORM1" 2>/dev/null
