@@ -9,10 +9,13 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 
 #include "Application.h"
 #include "JuliaModel.h"
+#include "PictureCompare.h"
 #include "Unit1.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -26,28 +29,29 @@ TEST(HiDpi, EachCanvasPixelIsATwoByTwoBlock) {
   QPushButton* Button = Window->findChild<QPushButton*>();
   ASSERT_NE(Button, nullptr);
   // Logical geometry is unchanged; the device pixels double.
-  EXPECT_EQ(Window->size(), QSize(650, 515));
-  EXPECT_EQ(Button->geometry(), QRect(8, 480, 75, 25));
+  EXPECT_EQ(Window->size(), QSize(WindowLayout::ClientWidth, WindowLayout::ClientHeight));
+  const WindowLayout::TBox& ButtonBox = WindowLayout::Button1;
+  EXPECT_EQ(Button->geometry(),
+            QRect(ButtonBox.Left, ButtonBox.Top, ButtonBox.Width, ButtonBox.Height));
 
   QTest::mouseClick(Button, Qt::LeftButton);
   QApplication::processEvents();
   const QImage Screen = Window->grab().toImage();
-  ASSERT_EQ(Screen.size(), QSize(1300, 1030));
+  ASSERT_EQ(Screen.size(), QSize(2 * WindowLayout::ClientWidth, 2 * WindowLayout::ClientHeight));
 
   const std::vector<uint32_t> Picture = JuliaModel::Picture();
-  int Wrong = 0;
-  for (int y = 0; y < 460; ++y)
-    for (int x = 0; x < 630; ++x) {
-      const uint32_t Expected = Picture[JuliaModel::PixelIndex(x, y)];
-      for (int Dy = 0; Dy < 2; ++Dy)
-        for (int Dx = 0; Dx < 2; ++Dx) {
-          const QRgb Rgb = Screen.pixel(2 * (8 + x) + Dx, 2 * (8 + y) + Dy);
-          if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
-            ADD_FAILURE() << "canvas pixel (" << x << ", " << y << ") device offset (" << Dx << ", "
-                          << Dy << ")";
-        }
+  const WindowLayout::TBox& Area = WindowLayout::PaintBox1;
+  for (int Dy = 0; Dy < 2; ++Dy)
+    for (int Dx = 0; Dx < 2; ++Dx) {
+      SCOPED_TRACE("device offset (" + std::to_string(Dx) + ", " + std::to_string(Dy) + ")");
+      EXPECT_EQ(CountDifferences(Picture,
+                                 [&](int x, int y) {
+                                   const QRgb Rgb = Screen.pixel(2 * (Area.Left + x) + Dx,
+                                                                 2 * (Area.Top + y) + Dy);
+                                   return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
+                                 }),
+                0);
     }
-  EXPECT_EQ(Wrong, 0);
   delete Form1;
   Form1 = nullptr;
 }
