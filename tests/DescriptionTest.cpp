@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Description.h"
 #include "Unit1.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ TEST(Description, TheMainWindowHasItsStoredValues) {
   ReadFormDescription(Form, TForm1Class, *Text, "TFORM1");
 
   EXPECT_EQ(Form.Name, "Form1");
-  EXPECT_EQ(Form.Left, 309);
-  EXPECT_EQ(Form.Top, 186);
-  EXPECT_EQ(Form.Width, 650);
-  EXPECT_EQ(Form.Height, 515);
-  EXPECT_EQ(Form.ClientWidth, 650);
-  EXPECT_EQ(Form.ClientHeight, 515);
+  EXPECT_EQ(Form.Left, WindowLayout::FormLeft);
+  EXPECT_EQ(Form.Top, WindowLayout::FormTop);
+  EXPECT_EQ(Form.Width, WindowLayout::ClientWidth);
+  EXPECT_EQ(Form.Height, WindowLayout::ClientHeight);
+  EXPECT_EQ(Form.ClientWidth, WindowLayout::ClientWidth);
+  EXPECT_EQ(Form.ClientHeight, WindowLayout::ClientHeight);
   EXPECT_EQ(Form.Caption, "Form1");
   EXPECT_EQ(Form.LibraryVersion, "0.9.30");
 
@@ -36,10 +37,10 @@ TEST(Description, TheMainWindowHasItsStoredValues) {
   EXPECT_EQ(Button.Name, "Button1");
   EXPECT_EQ(Button.Owner(), &Form);
   EXPECT_EQ(Button.Parent, &Form);
-  EXPECT_EQ(Button.Left, 8);
-  EXPECT_EQ(Button.Top, 480);
-  EXPECT_EQ(Button.Width, 75);
-  EXPECT_EQ(Button.Height, 25);
+  EXPECT_EQ(Button.Left, WindowLayout::Button1.Left);
+  EXPECT_EQ(Button.Top, WindowLayout::Button1.Top);
+  EXPECT_EQ(Button.Width, WindowLayout::Button1.Width);
+  EXPECT_EQ(Button.Height, WindowLayout::Button1.Height);
   EXPECT_EQ(Button.Caption, "Draw");
   EXPECT_EQ(Button.TabOrder, 0);
   EXPECT_TRUE(static_cast<bool>(Button.OnClick));
@@ -47,14 +48,14 @@ TEST(Description, TheMainWindowHasItsStoredValues) {
   const TPaintBox& PaintBox = *Form.PaintBox1;
   EXPECT_EQ(PaintBox.Name, "PaintBox1");
   EXPECT_EQ(PaintBox.Parent, &Form);
-  EXPECT_EQ(PaintBox.Left, 8);
-  EXPECT_EQ(PaintBox.Top, 8);
-  EXPECT_EQ(PaintBox.Width, 630);
-  EXPECT_EQ(PaintBox.Height, 460);
+  EXPECT_EQ(PaintBox.Left, WindowLayout::PaintBox1.Left);
+  EXPECT_EQ(PaintBox.Top, WindowLayout::PaintBox1.Top);
+  EXPECT_EQ(PaintBox.Width, WindowLayout::PaintBox1.Width);
+  EXPECT_EQ(PaintBox.Height, WindowLayout::PaintBox1.Height);
 }
 
-// The handler bound by name is the form's Button1Click: it draws on the form's own canvas.
-TEST(Description, OnClickIsBoundToButton1Click) {
+// OnClick names a method of the form's class table; a click calls it with the button as sender.
+TEST(Description, OnClickCallsTheFormsHandlerOfThatNameWithTheButtonAsSender) {
   struct TRecordingForm : TForm {
     TButton* Button1 = nullptr;
     TObject* Sender = nullptr;

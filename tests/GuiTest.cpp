@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "Application.h"
 #include "JuliaModel.h"
+#include "PictureCompare.h"
+#include "PlotRecorder.h"
+#include "ThrowingForm.h"
 #include "Unit1.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -31,10 +38,14 @@ QPushButton* DrawButton(QWidget* Window) {
   return nullptr;
 }
 
+QRect BoxOf(const WindowLayout::TBox& Box) {
+  return QRect(Box.Left, Box.Top, Box.Width, Box.Height);
+}
+
 // The drawing area's widget: the child at its stored position.
 QWidget* DrawingArea(QWidget* Window) {
   for (QWidget* W : Window->findChildren<QWidget*>())
-    if (W->geometry() == QRect(8, 8, 630, 460) && qobject_cast<QPushButton*>(W) == nullptr)
+    if (W->geometry() == BoxOf(WindowLayout::PaintBox1) && qobject_cast<QPushButton*>(W) == nullptr)
       return W;
   return nullptr;
 }
@@ -44,34 +55,38 @@ const std::vector<uint32_t>& ModelPicture() {
   return Picture;
 }
 
-// Counts the pixels that differ from the model, reporting the first few.
-template <class TPixelAt>
-int CountDifferences(TPixelAt PixelAt) {
-  int Differences = 0;
-  for (int y = 0; y < JuliaModel::PictureHeight; ++y)
-    for (int x = 0; x < JuliaModel::PictureWidth; ++x) {
-      const uint32_t Expected = ModelPicture()[JuliaModel::PixelIndex(x, y)];
-      const uint32_t Actual = PixelAt(x, y);
-      if (Actual != Expected && ++Differences <= 5)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << Actual << " vs model "
-                      << Expected;
-    }
-  return Differences;
-}
-
 uint32_t ToColor(QRgb Rgb) {
   return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
 }
 
 int CanvasDifferences() {
-  return CountDifferences([](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
+  return CountDifferences(ModelPicture(),
+                          [](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
 }
 
 // What the window shows, as the window system would put it on screen.
 int ScreenDifferences() {
   const QImage Shown = DrawingArea(Window(*Form1))->grab().toImage();
-  return CountDifferences([&](int x, int y) { return ToColor(Shown.pixel(x, y)); });
+  return CountDifferences(ModelPicture(), [&](int x, int y) { return ToColor(Shown.pixel(x, y)); });
 }
+
+// Calls OnPaint whenever the widget paints.
+class TPaintWatcher : public QObject {
+ public:
+  TPaintWatcher(QWidget* Widget, std::function<void()> AOnPaint) : OnPaint(std::move(AOnPaint)) {
+    Widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint)
+      OnPaint();
+    return false;
+  }
+
+ private:
+  std::function<void()> OnPaint;
+};
 
 class MainWindow : public testing::Test {
  protected:
@@ -100,15 +115,15 @@ class MainWindow : public testing::Test {
 
 TEST_F(MainWindow, IsBuiltFromItsDescription) {
   EXPECT_EQ(Application->MainForm(), Form1);
-  EXPECT_EQ(Shown->pos(), QPoint(309, 186));
-  EXPECT_EQ(Shown->size(), QSize(650, 515));
-  EXPECT_EQ(Button->geometry(), QRect(8, 480, 75, 25));
+  EXPECT_EQ(Shown->pos(), QPoint(WindowLayout::FormLeft, WindowLayout::FormTop));
+  EXPECT_EQ(Shown->size(), QSize(WindowLayout::ClientWidth, WindowLayout::ClientHeight));
+  EXPECT_EQ(Button->geometry(), BoxOf(WindowLayout::Button1));
   ASSERT_NE(DrawingArea(Shown), nullptr);
   EXPECT_EQ(Shown->findChildren<QWidget*>().size(), 2);
   EXPECT_EQ(QApplication::focusWidget(), Button);
   // The application icon, in all its sizes.
   const QList<QSize> IconSizes = Shown->windowIcon().availableSizes();
-  for (const int Size : {16, 32, 48, 64, 128, 256})
+  for (const int Size : WindowLayout::IconSizes)
     EXPECT_TRUE(IconSizes.contains(QSize(Size, Size))) << "no " << Size << " px icon";
 }
 
@@ -117,8 +132,9 @@ TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
   const QImage Screen = Shown->grab().toImage();
   const QRgb Background = Screen.pixel(3, 3);
   int Painted = 0;
-  for (int y = 8; y < 468; ++y)
-    for (int x = 8; x < 638; ++x)
+  const WindowLayout::TBox& Area = WindowLayout::PaintBox1;
+  for (int y = Area.Top; y < Area.Bottom(); ++y)
+    for (int x = Area.Left; x < Area.Right(); ++x)
       Painted += Screen.pixel(x, y) != Background;
   EXPECT_EQ(Painted, 0);
 }
@@ -178,9 +194,32 @@ TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
   Shown->show();
   Shown->resize(900, 700);
   QApplication::processEvents();
-  EXPECT_EQ(Button->geometry(), QRect(8, 480, 75, 25));
-  EXPECT_EQ(DrawingArea(Shown)->geometry(), QRect(8, 8, 630, 460));
+  EXPECT_EQ(Button->geometry(), BoxOf(WindowLayout::Button1));
+  EXPECT_EQ(DrawingArea(Shown)->geometry(), BoxOf(WindowLayout::PaintBox1));
   EXPECT_EQ(ScreenDifferences(), 0);
+}
+
+// Draw plots column by column from the left, each column from the top, and the area shows the
+// picture as it grows: it paints part-way through, not only once Draw has returned.
+TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
+  TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
+  std::vector<int> PaintedAt;  // pixels set when the area painted
+  const TPaintWatcher Watcher(DrawingArea(Shown),
+                              [&] { PaintedAt.push_back(Recorder.PixelCount()); });
+  ClickDraw();
+
+  const std::vector<int> Order = PlotOrder(
+      [](int c, int r) { return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)]; });
+  EXPECT_EQ(Recorder.Fills(), 1);
+  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "");
+  const auto PartWay = std::count_if(PaintedAt.begin(), PaintedAt.end(), [&](int Pixels) {
+    return Pixels > 0 && Pixels < static_cast<int>(Order.size());
+  });
+  std::printf("%zu reports, %zu paints, %td of them part-way\n", Recorder.Reports().size(),
+              PaintedAt.size(), PartWay);
+  EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
+  ASSERT_FALSE(PaintedAt.empty());
+  EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
@@ -189,19 +228,7 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
   EXPECT_FALSE(Form1->Visible());
 }
 
-// A form whose handler throws: the default handling reports it and the loop goes on.
-class TThrowingForm : public TForm {
- public:
-  TButton* Button1 = nullptr;
-  int Clicks = 0;
-  void Button1Click(TObject*) { throw std::runtime_error("click " + std::to_string(++Clicks)); }
-};
-TThrowingForm* ThrowingForm = nullptr;
-const TFormClass<TThrowingForm> TThrowingFormClass{
-    "TThrowingForm",
-    {FormField("Button1", &TThrowingForm::Button1)},
-    {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};
-
+// A handler that throws: the default handling reports it and the loop goes on.
 TEST(EventLoop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
   Application->CreateForm(TThrowingFormClass, ThrowingForm);
   ASSERT_EQ(Application->MainForm(), ThrowingForm);

@@ -17,6 +17,7 @@
 #include "Application.h"
 #include "JuliaModel.h"
 #include "Unit1.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ class Scaled : public testing::Test {
   // Compares the drawing area on screen with the model scaled by nearest neighbour: device
   // pixel (x, y) of the area shows model pixel (x * 630 / width, y * 460 / height).
   int AreaDifferences(const QImage& Shown) const {
-    const int Left = Device(8), Top = Device(8);
-    const int Width = Device(630), Height = Device(460);
+    const WindowLayout::TBox& Box = WindowLayout::PaintBox1;
+    const int Left = Device(Box.Left), Top = Device(Box.Top);
+    const int Width = Device(Box.Width), Height = Device(Box.Height);
     int Wrong = 0;
     for (int Y = 0; Y < Height; ++Y)
       for (int X = 0; X < Width; ++X) {
@@ -82,11 +84,13 @@ TEST_F(Scaled, TheLayoutScalesAsOne) {
   for (QWidget* W : {Window, static_cast<QWidget*>(Button), Area})
     EXPECT_EQ(W->devicePixelRatioF(), Scale);
   // Logical geometry is the description's; the device pixels scale.
-  EXPECT_EQ(Window->size(), QSize(650, 515));
-  EXPECT_EQ(Button->geometry(), QRect(8, 480, 75, 25));
-  EXPECT_EQ(Area->geometry(), QRect(8, 8, 630, 460));
+  using namespace WindowLayout;
+  EXPECT_EQ(Window->size(), QSize(ClientWidth, ClientHeight));
+  EXPECT_EQ(Button->geometry(), QRect(Button1.Left, Button1.Top, Button1.Width, Button1.Height));
+  EXPECT_EQ(Area->geometry(),
+            QRect(PaintBox1.Left, PaintBox1.Top, PaintBox1.Width, PaintBox1.Height));
   const QImage Shown = Screen();
-  EXPECT_EQ(Shown.size(), QSize(Device(650), Device(515)));
+  EXPECT_EQ(Shown.size(), QSize(Device(ClientWidth), Device(ClientHeight)));
 }
 
 TEST_F(Scaled, EachCanvasPixelIsASolidBlockOfDevicePixels) {

@@ -11,6 +11,7 @@
 #include "EscapeStep.h"
 #include "ExtendedPrecision.h"
 #include "JuliaModel.h"
+#include "KnownSamples.h"
 
 namespace {
 
@@ -82,24 +83,9 @@ TEST(Kernel, ColumnKernelEqualsTheModelAtAnyLaneCount) {
   EXPECT_EQ(ColumnKernelMismatches<RowCount>(), 0);
 }
 
-struct TKnownSample {
-  int Column, Row, Step;
-};
-
 // What the picture shows along the edges, the axes and at a few named points.
 TEST(Kernel, KnownSamplesEscapeWhereTheyShould) {
-  std::vector<TKnownSample> Cases = {
-      {315, 230, 0}, {1, 1, 1}, {629, 459, 1}, {315, 1, 2}, {1, 230, 3}, {500, 300, 4},
-  };
-  // Row 230 carries the real axis.
-  const struct {
-    int First, Last, Step;
-  } Axis[] = {{1, 10, 3},    {620, 630, 3}, {11, 20, 4},   {610, 619, 4}, {21, 23, 5},
-              {607, 609, 5}, {24, 24, 6},   {606, 606, 6}, {25, 605, 0}};
-  for (const auto& Run : Axis)
-    for (int c = Run.First; c <= Run.Last; ++c)
-      Cases.push_back({c, 230, Run.Step});
-  for (const TKnownSample& Case : Cases) {
+  for (const TKnownSample& Case : KnownSamples()) {
     EXPECT_EQ(Step(Case.Column, Case.Row), Case.Step)
         << "sample (" << Case.Column << ", " << Case.Row << ")";
     EXPECT_EQ(
@@ -114,14 +100,27 @@ TEST(Kernel, KnownSamplesEscapeWhereTheyShould) {
 }
 
 TEST(Kernel, TopRowEscapesInOneOrTwoSteps) {
-  int AtOne = 0, AtTwo = 0;
-  for (int c = 1; c <= ColumnCount; ++c) {
-    const int k = Step(c, 1);
-    AtOne += k == 1;
-    AtTwo += k == 2;
-  }
-  EXPECT_EQ(AtOne, 123);
-  EXPECT_EQ(AtTwo, 507);
+  const TTopRowSteps Counts = CountTopRowSteps(Step);
+  EXPECT_EQ(Counts.AtStep1, TopRowAtStep1);
+  EXPECT_EQ(Counts.AtStep2, TopRowAtStep2);
+}
+
+// The first step of every orbit stores what the model stores: the two roundings of each new
+// value (to 64 bits, then to double) happen as the model makes them.
+TEST(Kernel, FirstStepOfEveryOrbitEqualsTheModel) {
+  const TExtendedPrecision Precision;
+  int Mismatches = 0;
+  for (int c = 1; c <= ColumnCount; ++c)
+    for (int r = 1; r <= RowCount; ++r) {
+      double zr = Column(c);
+      double zi = Row(r);
+      std::int32_t k = 0;
+      ASSERT_EQ(AdvanceOrbit(zr, zi, k), OrbitGoing);
+      const JuliaModel::TIterate Model = JuliaModel::Step(Column(c), Row(r));
+      if ((zr != Model.Zr || zi != Model.Zi) && ++Mismatches <= 10)
+        ADD_FAILURE() << "sample (" << c << ", " << r << ")";
+    }
+  EXPECT_EQ(Mismatches, 0);
 }
 
 // A point whose |z|^2 after a step is exactly 25 has not escaped at that step. This start

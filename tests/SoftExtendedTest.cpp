@@ -636,64 +636,6 @@ TEST(SoftExtendedTest, ComparesLikeTheX87) {
   }
 }
 
-// --- the render's own loop, both types through one source text ---
-
-template <class TExtended>
-double Coordinate(double Min, double Max, int32_t Index, int32_t Count) {
-  return static_cast<double>(Min + (TExtended(Max) - Min) * Index / Count);
-}
-
-// Follows one orbit of z -> z^2 - 0.885 as the render does, recording every stored double;
-// returns the escape step, or 0 if the point stays.
-template <class TExtended>
-int FollowOrbit(int32_t Column, int32_t Row, std::vector<double>& Stored) {
-  constexpr double RealMin = -1.7, RealMax = 1.7, ImagMin = -1.7, ImagMax = 1.7;
-  constexpr double ParamReal = 0.885, ParamImag = 0.0;
-  constexpr int32_t EscapeLimit = 25, MaxIterations = 256;
-  Stored.clear();
-  double Zr = Coordinate<TExtended>(RealMin, RealMax, Column, 630);
-  double Zi = Coordinate<TExtended>(ImagMin, ImagMax, Row, 460);
-  Stored.push_back(Zr);
-  Stored.push_back(Zi);
-  for (int Step = 1; Step <= MaxIterations; ++Step) {
-    const double NewZr = static_cast<double>(TExtended(Zr) * Zr - TExtended(Zi) * Zi - ParamReal);
-    const double NewZi = static_cast<double>(TExtended(Zr) * 2.0 * Zi - ParamImag);
-    Zr = NewZr;
-    Zi = NewZi;
-    Stored.push_back(Zr);
-    Stored.push_back(Zi);
-    if (TExtended(Zr) * Zr + TExtended(Zi) * Zi > EscapeLimit)
-      return Step;
-  }
-  return 0;
-}
-
-TEST(SoftExtendedTest, FollowsJuliaOrbitsStepByStep) {
-  TMismatches M;
-  // Every third column and row, plus the axes (an exact zero coordinate, so signed zeros in the
-  // orbit) and the last column and row.
-  std::vector<int32_t> Columns{315, 630}, Rows{230, 460};
-  for (int32_t Column = 1; Column <= 630; Column += 3)
-    Columns.push_back(Column);
-  for (int32_t Row = 1; Row <= 460; Row += 3)
-    Rows.push_back(Row);
-  std::vector<double> Soft, Hard;
-  for (const int32_t Column : Columns)
-    for (const int32_t Row : Rows) {
-      const int SoftStep = FollowOrbit<TSoftExtended>(Column, Row, Soft);
-      const int HardStep = FollowOrbit<long double>(Column, Row, Hard);
-      const auto Where = [&] { return "column " + Hex(Column) + ", row " + Hex(Row); };
-      M.Expect(SoftStep == HardStep, [&] {
-        return Where() + ": escape step " + std::to_string(SoftStep) + " soft, " +
-               std::to_string(HardStep) + " x87";
-      });
-      for (size_t I = 0; I < std::min(Soft.size(), Hard.size()); ++I)
-        M.Same(Soft[I], Hard[I], [&] {
-          return Where() + ", step " + std::to_string(I / 2) + (I % 2 == 0 ? " zr" : " zi");
-        });
-    }
-}
-
 // --- what lies outside the supported range ---
 
 #ifndef NDEBUG

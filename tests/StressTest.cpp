@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "JuliaModel.h"
+#include "PictureGrid.h"
 #include "Unit1.h"
 
 namespace {
@@ -23,9 +24,9 @@ int DrawCount() {
 
 std::vector<TColor> CanvasPixels() {
   std::vector<TColor> Pixels;
-  Pixels.reserve(630 * 460);
-  for (int y = 0; y < 460; ++y)
-    for (int x = 0; x < 630; ++x)
+  Pixels.reserve(PictureGrid::Width * PictureGrid::Height);
+  for (int y = 0; y < PictureGrid::Height; ++y)
+    for (int x = 0; x < PictureGrid::Width; ++x)
       Pixels.push_back(Form1->PaintBox1->Canvas->GetPixel(x, y));
   return Pixels;
 }

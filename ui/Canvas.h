@@ -58,6 +58,7 @@ class TCanvas : public TObject {
 
   // The back end hands the canvas its picture once the control exists on screen.
   void SetTarget(TCanvasTarget* ATarget);
+  TCanvasTarget* Target() const { return FTarget; }
   // Tells the target if pixels were set since it was last told.
   void ReportChanges();
 

@@ -489,7 +489,7 @@ TEST(TScreenshotFile, ShowsTheModelPictureInItsDrawingArea) {
   ASSERT_TRUE(Screenshot) << "cannot read " << Path << " (scripts/update-screenshot makes it)";
   ASSERT_EQ(Screenshot->Width, FormClientSize.X);
   ASSERT_EQ(Screenshot->Height, FormClientSize.Y);
-  const TPicture Model{JuliaModel::PictureWidth, JuliaModel::PictureHeight, JuliaModel::Picture()};
+  const TPicture Model{PictureGrid::Width, PictureGrid::Height, JuliaModel::Picture()};
   const std::string Wrong = Differences(
       Screenshot->Crop(DrawingArea.Left, DrawingArea.Top, DrawingArea.Width, DrawingArea.Height),
       Model);

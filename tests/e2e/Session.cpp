@@ -146,8 +146,7 @@ void TE2ESession::SetUpTestSuite() {
     X = new TXConnection(Server->DisplayName());
     if (const std::string Problem = X->VisualProblem(); !Problem.empty())
       throw std::runtime_error(Problem);
-    Model =
-        new TPicture{JuliaModel::PictureWidth, JuliaModel::PictureHeight, JuliaModel::Picture()};
+    Model = new TPicture{PictureGrid::Width, PictureGrid::Height, JuliaModel::Picture()};
   } catch (const std::exception& Error) {
     SuiteProblem = new std::string(Error.what());
   }

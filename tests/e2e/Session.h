@@ -19,17 +19,23 @@
 #include <vector>
 
 #include "Picture.h"
+#include "PictureGrid.h"
 #include "Process.h"
+#include "WindowLayout.h"
 #include "XServer.h"
 
 // Where the window and its children are, as its description puts them.
-inline constexpr TPoint FormPosition{309, 186};
-inline constexpr TPoint FormClientSize{650, 515};
-inline constexpr TRect ClientArea{0, 0, 650, 515};
-inline constexpr TRect DrawingArea{8, 8, 630, 460};
-inline constexpr TRect DrawButton{8, 480, 75, 25};
-inline constexpr TPoint DrawButtonCentre{8 + 75 / 2, 480 + 25 / 2};
-inline constexpr uint32_t White = 0x00FFFFFF;
+inline constexpr TRect RectOf(const WindowLayout::TBox& Box) {
+  return {Box.Left, Box.Top, Box.Width, Box.Height};
+}
+inline constexpr TPoint FormPosition{WindowLayout::FormLeft, WindowLayout::FormTop};
+inline constexpr TPoint FormClientSize{WindowLayout::ClientWidth, WindowLayout::ClientHeight};
+inline constexpr TRect ClientArea{0, 0, WindowLayout::ClientWidth, WindowLayout::ClientHeight};
+inline constexpr TRect DrawingArea = RectOf(WindowLayout::PaintBox1);
+inline constexpr TRect DrawButton = RectOf(WindowLayout::Button1);
+inline constexpr TPoint DrawButtonCentre{DrawButton.Left + DrawButton.Width / 2,
+                                         DrawButton.Top + DrawButton.Height / 2};
+inline constexpr uint32_t White = PictureGrid::White;
 
 inline constexpr std::chrono::seconds WindowTimeout{15};
 inline constexpr std::chrono::seconds PictureTimeout{20};

@@ -182,11 +182,11 @@ uint32_t BlueOfStep(int k) {
 }
 
 std::vector<uint32_t> Picture() {
-  std::vector<uint32_t> Pixels(PictureWidth * PictureHeight, White);
+  std::vector<uint32_t> Pixels(PictureGrid::Width * PictureGrid::Height, White);
   const std::vector<int>& Steps = CachedEscapeSteps();
   // Samples are plotted at their own (c, r); those of column 630 and row 460 fall outside.
-  for (int r = 1; r < PictureHeight; ++r)
-    for (int c = 1; c < PictureWidth; ++c)
+  for (int r = 1; r < PictureGrid::Height; ++r)
+    for (int c = 1; c < PictureGrid::Width; ++c)
       if (const int k = Steps[StepIndex(c, r)]; k != 0)
         Pixels[PixelIndex(c, r)] = BlueOfStep(k);
   return Pixels;

@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "PictureGrid.h"
+
 namespace JuliaModel {
 
 inline constexpr int ColumnCount = 630;
 inline constexpr int RowCount = 460;
 inline constexpr int MaxIterations = 256;
-inline constexpr int PictureWidth = 630;
-inline constexpr int PictureHeight = 460;
-inline constexpr uint32_t White = 0x00FFFFFF;
+// The finished drawing area is laid out as all the tests hold it (PictureGrid).
+using PictureGrid::PixelIndex;
+using PictureGrid::White;
 
 // Index * 3.4 / Count - 1.7, evaluated as RealMin + ((RealMax - RealMin) * Index) / Count with
 // extended intermediates and one final rounding to double.
@@ -50,11 +52,7 @@ const std::vector<int>& CachedEscapeSteps();
 // Colour of a sample that escaped at step k, as 0x00BBGGRR: pure blue (k * 50) mod 255.
 uint32_t BlueOfStep(int k);
 
-// The finished drawing area, row-major 630 x 460, pixel (x, y) at PixelIndex(x, y): white where
-// nothing was plotted.
-inline constexpr int PixelIndex(int x, int y) {
-  return y * PictureWidth + x;
-}
+// The finished drawing area, pixel (x, y) at PixelIndex(x, y): white where nothing was plotted.
 std::vector<uint32_t> Picture();
 
 }  // namespace JuliaModel

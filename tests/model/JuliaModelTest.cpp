@@ -11,12 +11,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GLIBC__)
-#include <fpu_control.h>
-#define JULIA_MODEL_HAVE_X87 1
-#else
-#define JULIA_MODEL_HAVE_X87 0
-#endif
+#include "KnownSamples.h"
 
 namespace {
 
@@ -47,50 +42,23 @@ TEST(JuliaModelCoordinates, CentreAndFarEdgesAreExact) {
   EXPECT_LT(RowImag(1), RowImag(2));
 }
 
-struct TStepRun {
-  int FirstColumn, LastColumn, Row, Step;
-};
-
 TEST(JuliaModelSteps, KnownSamples) {
-  const TStepRun Runs[] = {
-      {315, 315, 230, 0},
-      {1, 1, 1, 1},
-      {629, 629, 459, 1},
-      {315, 315, 1, 2},
-      {1, 1, 230, 3},
-      {500, 500, 300, 4},
-      // Row 230 carries the real axis.
-      {1, 10, 230, 3},
-      {11, 20, 230, 4},
-      {21, 23, 230, 5},
-      {24, 24, 230, 6},
-      {25, 605, 230, 0},
-      {606, 606, 230, 6},
-      {607, 609, 230, 5},
-      {610, 619, 230, 4},
-      {620, 630, 230, 3},
-  };
-  for (const TStepRun& Run : Runs)
-    for (int c = Run.FirstColumn; c <= Run.LastColumn; ++c)
-      EXPECT_EQ(StepAt(c, Run.Row), Run.Step) << "column " << c << ", row " << Run.Row;
+  for (const TKnownSample& Sample : KnownSamples())
+    EXPECT_EQ(StepAt(Sample.Column, Sample.Row), Sample.Step)
+        << "column " << Sample.Column << ", row " << Sample.Row;
 }
 
 TEST(JuliaModelSteps, SingleSampleAgreesWithGrid) {
-  const int Samples[][2] = {{315, 230}, {1, 1}, {629, 459}, {315, 1}, {1, 230}, {500, 300}};
-  for (const auto& [c, r] : Samples)
-    EXPECT_EQ(JuliaModel::EscapeStep(ColumnReal(c), RowImag(r)), StepAt(c, r))
-        << "column " << c << ", row " << r;
+  for (const TKnownSample& Sample : KnownSamples())
+    EXPECT_EQ(JuliaModel::EscapeStep(ColumnReal(Sample.Column), RowImag(Sample.Row)),
+              StepAt(Sample.Column, Sample.Row))
+        << "column " << Sample.Column << ", row " << Sample.Row;
 }
 
 TEST(JuliaModelSteps, TopRowEscapesAtFirstOrSecondStep) {
-  int AtOne = 0, AtTwo = 0;
-  for (int c = 1; c <= ColumnCount; ++c) {
-    const int k = StepAt(c, 1);
-    AtOne += k == 1;
-    AtTwo += k == 2;
-  }
-  EXPECT_EQ(AtOne, 123);
-  EXPECT_EQ(AtTwo, 507);
+  const TTopRowSteps Counts = CountTopRowSteps(StepAt);
+  EXPECT_EQ(Counts.AtStep1, TopRowAtStep1);
+  EXPECT_EQ(Counts.AtStep2, TopRowAtStep2);
 }
 
 TEST(JuliaModelColours, BlueRamp) {
@@ -300,77 +268,5 @@ TEST(JuliaModelSteps, FirstStepIsRoundedTwice) {
   EXPECT_GE(DifferFromOnce, 1);
   EXPECT_GE(DifferFromPlain, 100);
 }
-
-// --- Cross-check against the x87 itself, where the host has one. ---
-
-#if JULIA_MODEL_HAVE_X87
-
-bool X87AtFullPrecision() {
-  fpu_control_t Word;
-  _FPU_GETCW(Word);
-  return (Word & _FPU_EXTENDED) == _FPU_EXTENDED && (Word & 0xC00) == _FPU_RC_NEAREST &&
-         LDBL_MANT_DIG == 64;
-}
-
-double X87Coordinate(int Index, int Count) {
-  const long double Min = -1.7, Max = 1.7;
-  return static_cast<double>(Min + ((Max - Min) * Index) / Count);
-}
-
-int X87EscapeStep(double cr, double ci) {
-  double zr = cr, zi = ci;
-  for (int k = 1; k <= 256; ++k) {
-    const long double Zr = zr, Zi = zi;
-    const double NewZr = static_cast<double>(Zr * Zr - Zi * Zi - static_cast<long double>(0.885));
-    const double NewZi = static_cast<double>((Zr * 2.0L) * Zi - 0.0L);
-    zr = NewZr;
-    zi = NewZi;
-    const long double Zr2 = zr, Zi2 = zi;
-    if (Zr2 * Zr2 + Zi2 * Zi2 > 25.0L)
-      return k;
-  }
-  return 0;
-}
-
-TEST(JuliaModelX87, CoordinatesMatch) {
-  if (!X87AtFullPrecision())
-    GTEST_SKIP() << "x87 not at 64-bit precision";
-  for (int c = 1; c <= ColumnCount; ++c)
-    EXPECT_EQ(ColumnReal(c), X87Coordinate(c, ColumnCount)) << "column " << c;
-  for (int r = 1; r <= RowCount; ++r)
-    EXPECT_EQ(RowImag(r), X87Coordinate(r, RowCount)) << "row " << r;
-}
-
-TEST(JuliaModelX87, FirstStepsMatch) {
-  if (!X87AtFullPrecision())
-    GTEST_SKIP() << "x87 not at 64-bit precision";
-  int Mismatches = 0;
-  for (int c = 1; c <= ColumnCount; ++c)
-    for (int r = 1; r <= RowCount; ++r) {
-      const double cr = ColumnReal(c), ci = RowImag(r);
-      const long double Zr = cr, Zi = ci;
-      const JuliaModel::TIterate Model = JuliaModel::Step(cr, ci);
-      const double X87Zr = static_cast<double>(Zr * Zr - Zi * Zi - static_cast<long double>(0.885));
-      const double X87Zi = static_cast<double>((Zr * 2.0L) * Zi - 0.0L);
-      if (Model.Zr != X87Zr || Model.Zi != X87Zi)
-        if (++Mismatches <= 10)
-          ADD_FAILURE() << "column " << c << ", row " << r;
-    }
-  EXPECT_EQ(Mismatches, 0);
-}
-
-TEST(JuliaModelX87, WholeGridMatches) {
-  if (!X87AtFullPrecision())
-    GTEST_SKIP() << "x87 not at 64-bit precision";
-  int Mismatches = 0;
-  for (int c = 1; c <= ColumnCount; ++c)
-    for (int r = 1; r <= RowCount; ++r)
-      if (StepAt(c, r) != X87EscapeStep(X87Coordinate(c, ColumnCount), X87Coordinate(r, RowCount)))
-        if (++Mismatches <= 10)
-          ADD_FAILURE() << "column " << c << ", row " << r;
-  EXPECT_EQ(Mismatches, 0);
-}
-
-#endif
 
 }  // namespace

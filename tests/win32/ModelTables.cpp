@@ -110,9 +110,9 @@ std::vector<int> ReadEscapeSteps() {
 }
 
 std::vector<std::uint32_t> MakePicture() {
-  std::vector<std::uint32_t> Pixels(PictureWidth * PictureHeight, White);
-  for (int c = 1; c < PictureWidth; ++c)
-    for (int r = 1; r < PictureHeight; ++r)
+  std::vector<std::uint32_t> Pixels(PictureGrid::Width * PictureGrid::Height, White);
+  for (int c = 1; c < PictureGrid::Width; ++c)
+    for (int r = 1; r < PictureGrid::Height; ++r)
       if (const int k = EscapeStep(c, r); k != 0)
         Pixels[PixelIndex(c, r)] = static_cast<std::uint32_t>((k * 50) % 255) << 16;
   return Pixels;

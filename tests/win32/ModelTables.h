@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "PictureGrid.h"
+
 namespace ModelTables {
 
 inline constexpr int ColumnCount = 630;
 inline constexpr int RowCount = 460;
-inline constexpr int PictureWidth = 630;
-inline constexpr int PictureHeight = 460;
-inline constexpr std::uint32_t White = 0x00FFFFFF;
+using PictureGrid::PixelIndex;
+using PictureGrid::White;
 
 // Indexed 1..630 and 1..460; index 0 is unused.
 struct TCoordinates {
@@ -27,8 +28,5 @@ int EscapeStep(int c, int r);
 // The finished drawing area as 0x00BBGGRR, row-major: white where nothing is plotted, pure
 // blue (k * 50) mod 255 where the sample plotted there escaped at step k.
 const std::vector<std::uint32_t>& Picture();
-inline int PixelIndex(int x, int y) {
-  return y * PictureWidth + x;
-}
 
 }  // namespace ModelTables

@@ -3,6 +3,7 @@
 // messages and keys, and compared with the independent model's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,11 @@
 
 #include "Application.h"
 #include "ModelTables.h"
+#include "PictureCompare.h"
+#include "PlotRecorder.h"
+#include "ThrowingForm.h"
 #include "Unit1.h"
+#include "WindowLayout.h"
 #include "X87Control.h"
 
 // After the program's headers: windows.h renames names such as CreateWindow by macro.
@@ -86,9 +91,10 @@ SIZE ClientSize(HWND Window) {
 int Scaled(int Value, int Dpi) {
   return MulDiv(Value, Dpi, 96);
 }
-RECT ScaledBounds(int Left, int Top, int Width, int Height, int Dpi) {
-  return {Scaled(Left, Dpi), Scaled(Top, Dpi), Scaled(Left, Dpi) + Scaled(Width, Dpi),
-          Scaled(Top, Dpi) + Scaled(Height, Dpi)};
+RECT ScaledBounds(const WindowLayout::TBox& Box, int Dpi) {
+  return {Scaled(Box.Left, Dpi), Scaled(Box.Top, Dpi),
+          Scaled(Box.Left, Dpi) + Scaled(Box.Width, Dpi),
+          Scaled(Box.Top, Dpi) + Scaled(Box.Height, Dpi)};
 }
 
 int DpiOf(HWND Window) {
@@ -131,21 +137,6 @@ std::vector<std::uint32_t> Capture(HWND Window, int Width, int Height) {
   for (std::uint32_t& P : Pixels)
     P = ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
   return Pixels;
-}
-
-// Counts the pixels that differ from the model, reporting the first few.
-template <class TPixelAt>
-int CountDifferences(TPixelAt PixelAt) {
-  int Differences = 0;
-  for (int y = 0; y < ModelTables::PictureHeight; ++y)
-    for (int x = 0; x < ModelTables::PictureWidth; ++x) {
-      const std::uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
-      const std::uint32_t Actual = PixelAt(x, y);
-      if (Actual != Expected && ++Differences <= 5)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << Actual << " vs model "
-                      << Expected;
-    }
-  return Differences;
 }
 
 // Compares what the drawing area shows with the model scaled to the area's size by nearest
@@ -255,7 +246,8 @@ class MainWindow : public testing::Test {
   }
 
   int CanvasDifferences() {
-    return CountDifferences([](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
+    return CountDifferences(ModelTables::Picture(),
+                            [](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
   }
 
   int ScreenDifferences() {
@@ -282,9 +274,10 @@ TEST_F(MainWindow, IsBuiltFromItsDescriptionAtTheScreensDpi) {
   GetClientRect(Window, &Client);
   // The stored position is the window's outer corner on the screen, as it is; the stored size
   // the client area's, scaled.
-  EXPECT_EQ(Outer.left, 309);
-  EXPECT_EQ(Outer.top, 186);
-  EXPECT_EQ(Client, (RECT{0, 0, Scaled(650, Dpi), Scaled(515, Dpi)}));
+  EXPECT_EQ(Outer.left, WindowLayout::FormLeft);
+  EXPECT_EQ(Outer.top, WindowLayout::FormTop);
+  EXPECT_EQ(Client, (RECT{0, 0, Scaled(WindowLayout::ClientWidth, Dpi),
+                          Scaled(WindowLayout::ClientHeight, Dpi)}));
   POINT ClientOrigin{0, 0};
   ClientToScreen(Window, &ClientOrigin);
   // Where a capture of the screen finds the client area: it depends on the frame's metrics.
@@ -292,13 +285,13 @@ TEST_F(MainWindow, IsBuiltFromItsDescriptionAtTheScreensDpi) {
   EXPECT_EQ(ChildrenOf(Window).size(), 2u);
 
   EXPECT_EQ(TextOf(Button), L"Draw");
-  EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
+  EXPECT_EQ(PlaceOf(Button), ScaledBounds(WindowLayout::Button1, Dpi));
   const LONG Style = GetWindowLongW(Button, GWL_STYLE);
   EXPECT_EQ(Style & BS_TYPEMASK, BS_PUSHBUTTON);
   EXPECT_TRUE(Style & WS_TABSTOP);
   EXPECT_EQ(GetFocus(), Button);
 
-  EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
+  EXPECT_EQ(PlaceOf(Area), ScaledBounds(WindowLayout::PaintBox1, Dpi));
 }
 
 // The system's message font, at the window's DPI: its height scales with the DPI as well.
@@ -446,13 +439,45 @@ TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
   Pump();
   ShowWindow(Window, SW_RESTORE);
   Pump();
-  EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
-  EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
+  EXPECT_EQ(PlaceOf(Button), ScaledBounds(WindowLayout::Button1, Dpi));
+  EXPECT_EQ(PlaceOf(Area), ScaledBounds(WindowLayout::PaintBox1, Dpi));
   EXPECT_EQ(ScreenDifferences(), 0);
 }
 
+// Hands WM_PAINT of the window it is installed on to the function given as its data.
+LRESULT CALLBACK WatchPaint(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                            DWORD_PTR Data) {
+  if (Message == WM_PAINT)
+    (*reinterpret_cast<const std::function<void()>*>(Data))();
+  return DefSubclassProc(Window, Message, WParam, LParam);
+}
+
+// Draw plots column by column from the left, each column from the top, and the area shows the
+// picture as it grows: it paints part-way through, not only once Draw has returned.
+TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
+  TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
+  std::vector<int> PaintedAt;  // pixels set when the area painted
+  const std::function<void()> OnPaint = [&] { PaintedAt.push_back(Recorder.PixelCount()); };
+  ASSERT_TRUE(SetWindowSubclass(Area, WatchPaint, 1, reinterpret_cast<DWORD_PTR>(&OnPaint)));
+  ClickDraw();
+  RemoveWindowSubclass(Area, WatchPaint, 1);
+
+  const std::vector<int> Order = PlotOrder(ModelTables::EscapeStep);
+  EXPECT_EQ(Recorder.Fills(), 1);
+  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "");
+  const auto PartWay = std::count_if(PaintedAt.begin(), PaintedAt.end(), [&](int Pixels) {
+    return Pixels > 0 && Pixels < static_cast<int>(Order.size());
+  });
+  std::printf("%u reports, %u paints, %d of them part-way\n",
+              static_cast<unsigned>(Recorder.Reports().size()),
+              static_cast<unsigned>(PaintedAt.size()), static_cast<int>(PartWay));
+  EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
+  ASSERT_FALSE(PaintedAt.empty());
+  EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
+}
+
 // While Draw runs the loop is blocked, yet the picture reaches the window as it grows, column
-// by column from the left. Another thread watches the window meanwhile.
+// by column from the left. Another thread watches the window meanwhile, as the screen shows it.
 TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
   ClickDraw();  // the screen shows the finished picture; the next Draw clears it first
   std::atomic<bool> Drawing = true;
@@ -473,28 +498,28 @@ TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
     // The columns up to some X show the model, those after X + 1 the clear (white); column X
     // itself may be drawn down to some row.
     int X = 0;
-    while (X < 630 && [&] {
-      for (int y = 0; y < 460; ++y)
+    while (X < PictureGrid::Width && [&] {
+      for (int y = 0; y < PictureGrid::Height; ++y)
         if (Shown[ModelTables::PixelIndex(X, y)] != Model[ModelTables::PixelIndex(X, y)])
           return false;
       return true;
     }())
       ++X;
     bool Consistent = true;
-    for (int x = X + 1; x < 630 && Consistent; ++x)
-      for (int y = 0; y < 460 && Consistent; ++y)
+    for (int x = X + 1; x < PictureGrid::Width && Consistent; ++x)
+      for (int y = 0; y < PictureGrid::Height && Consistent; ++y)
         Consistent = Shown[ModelTables::PixelIndex(x, y)] == ModelTables::White;
-    if (X < 630) {
+    if (X < PictureGrid::Width) {
       int y = 0;
-      while (y < 460 &&
+      while (y < PictureGrid::Height &&
              Shown[ModelTables::PixelIndex(X, y)] == Model[ModelTables::PixelIndex(X, y)])
         ++y;
-      for (; y < 460 && Consistent; ++y)
+      for (; y < PictureGrid::Height && Consistent; ++y)
         Consistent = Shown[ModelTables::PixelIndex(X, y)] == ModelTables::White;
     }
     // The capture taken before the clear reached the window shows the last picture whole.
     EXPECT_TRUE(Consistent) << "a capture is not the model up to column " << X;
-    Intermediate += X > 1 && X < 629;
+    Intermediate += X > 1 && X < PictureGrid::Width - 1;
   }
   std::printf("%zu captures during Draw, %d of them part-way\n", Captures.size(), Intermediate);
   EXPECT_GT(Intermediate, 0);
@@ -519,7 +544,8 @@ TEST_F(MainWindow, FollowsAChangeOfDpi) {
   // Asked first, the window keeps its stored client size exact at the new DPI.
   SIZE Asked{};
   ASSERT_TRUE(SendMessageW(Window, WM_GETDPISCALEDSIZE, To, reinterpret_cast<LPARAM>(&Asked)));
-  const SIZE Exact = OuterAt(Scaled(650, To), Scaled(515, To), To);
+  const SIZE Exact =
+      OuterAt(Scaled(WindowLayout::ClientWidth, To), Scaled(WindowLayout::ClientHeight, To), To);
   EXPECT_EQ(Asked.cx, Exact.cx);
   EXPECT_EQ(Asked.cy, Exact.cy);
 
@@ -529,17 +555,18 @@ TEST_F(MainWindow, FollowsAChangeOfDpi) {
     RECT Outer;
     GetWindowRect(Window, &Outer);
     // Where the system would put it: the size for the frame Wine really draws.
-    const SIZE Size = OuterAt(Scaled(650, Dpi), Scaled(515, Dpi), From);
+    const SIZE Size = OuterAt(Scaled(WindowLayout::ClientWidth, Dpi),
+                              Scaled(WindowLayout::ClientHeight, Dpi), From);
     RECT Suggested{Outer.left + 10, Outer.top + 5, Outer.left + 10 + Size.cx,
                    Outer.top + 5 + Size.cy};
     SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
     Pump();
     GetWindowRect(Window, &Outer);
     EXPECT_EQ(Outer, Suggested);
-    EXPECT_EQ(ClientSize(Window).cx, Scaled(650, Dpi));
-    EXPECT_EQ(ClientSize(Window).cy, Scaled(515, Dpi));
-    EXPECT_EQ(PlaceOf(Button), ScaledBounds(8, 480, 75, 25, Dpi));
-    EXPECT_EQ(PlaceOf(Area), ScaledBounds(8, 8, 630, 460, Dpi));
+    EXPECT_EQ(ClientSize(Window).cx, Scaled(WindowLayout::ClientWidth, Dpi));
+    EXPECT_EQ(ClientSize(Window).cy, Scaled(WindowLayout::ClientHeight, Dpi));
+    EXPECT_EQ(PlaceOf(Button), ScaledBounds(WindowLayout::Button1, Dpi));
+    EXPECT_EQ(PlaceOf(Area), ScaledBounds(WindowLayout::PaintBox1, Dpi));
     EXPECT_EQ(FontOf(Button).lfHeight, MessageFontAt(Dpi).lfHeight);
     // The picture drawn before is kept, and shown at the new size.
     EXPECT_EQ(ScreenDifferences(), 0);
@@ -561,19 +588,7 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
   EXPECT_FALSE(IsWindowVisible(Window));
 }
 
-// A form whose handler throws: the default handling reports it and the loop goes on.
-class TThrowingForm : public TForm {
- public:
-  TButton* Button1 = nullptr;
-  int Clicks = 0;
-  void Button1Click(TObject*) { throw std::runtime_error("click " + std::to_string(++Clicks)); }
-};
-TThrowingForm* ThrowingForm = nullptr;
-const TFormClass<TThrowingForm> TThrowingFormClass{
-    "TThrowingForm",
-    {FormField("Button1", &TThrowingForm::Button1)},
-    {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};
-
+// A handler that throws: the default handling shows it and the loop goes on.
 TEST(EventLoop, AnExceptionFromAHandlerIsShownInAMessageBoxAndTheLoopGoesOn) {
   Application->CreateForm(TThrowingFormClass, ThrowingForm);
   ASSERT_EQ(Application->MainForm(), ThrowingForm);

@@ -12,6 +12,7 @@
 #include "ColumnEscapeSteps.h"
 #include "EscapeStep.h"
 #include "ExtendedPrecision.h"
+#include "KnownSamples.h"
 #include "ModelTables.h"
 #include "X87Control.h"
 
@@ -121,12 +122,7 @@ TEST(Win32Kernel, EveryEscapeStepEqualsTheModelFromA53BitStart) {
 // The facts about the picture that hold whatever computes it, read from the model's table:
 // they keep the table itself honest.
 TEST(Win32Kernel, TheModelTableShowsTheKnownSamples) {
-  const struct {
-    int Column, Row, Step;
-  } Known[] = {{315, 230, 0}, {1, 1, 1},     {629, 459, 1}, {315, 1, 2},
-               {1, 230, 3},   {500, 300, 4}, {10, 230, 3},  {11, 230, 4},
-               {24, 230, 6},  {25, 230, 0},  {606, 230, 6}};
-  for (const auto& Sample : Known)
+  for (const TKnownSample& Sample : KnownSamples())
     EXPECT_EQ(ModelTables::EscapeStep(Sample.Column, Sample.Row), Sample.Step)
         << "sample (" << Sample.Column << ", " << Sample.Row << ")";
   EXPECT_EQ(ModelTables::Coordinates().ColumnReal[315], 0.0);
