@@ -146,8 +146,8 @@ int ScaledDifferences(const std::vector<std::uint32_t>& Shown, SIZE Size) {
   int Differences = 0;
   for (int Y = 0; Y < Size.cy; ++Y)
     for (int X = 0; X < Size.cx; ++X) {
-      const int x = X * ModelTables::PictureWidth / Size.cx;
-      const int y = Y * ModelTables::PictureHeight / Size.cy;
+      const int x = X * PictureGrid::Width / Size.cx;
+      const int y = Y * PictureGrid::Height / Size.cy;
       const std::uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
       const std::uint32_t Actual = Shown[static_cast<std::size_t>(Y) * Size.cx + X];
       if (Actual != Expected && ++Differences <= 5)
@@ -160,8 +160,8 @@ int ScaledDifferences(const std::vector<std::uint32_t>& Shown, SIZE Size) {
 
 // One screen pixel of each model pixel's block: the picture at the model's size.
 std::vector<std::uint32_t> ModelSized(const std::vector<std::uint32_t>& Shown, SIZE Size) {
-  const int Width = ModelTables::PictureWidth;
-  const int Height = ModelTables::PictureHeight;
+  const int Width = PictureGrid::Width;
+  const int Height = PictureGrid::Height;
   std::vector<std::uint32_t> Picture(static_cast<std::size_t>(Width) * Height);
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) {
