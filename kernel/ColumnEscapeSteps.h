@@ -13,10 +13,10 @@
 // Lanes per column, chosen with juliaset_bench (BM_KernelLanes, BM_SoftKernel; the figures are
 // in the README). On the x87 the chain of one step (three dependent operations, and zr's
 // rounding store and reloads) is several times longer than the time the x87 needs to start the
-// step's eight operations: five orbits in flight keep it busy. The software type runs fastest
-// one orbit at a time.
+// step's eight operations: five orbits in flight keep it busy. A step in the software type is
+// long: two orbits side by side fill the gaps of one.
 template <class TExt>
-inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 1;
+inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 2;
 
 // Steps[r] becomes EscapeStep of the sample in column c and row r, for r = 1 to RowCount. A
 // sample leaves its lane when its orbit ends, and the lane takes the next row.

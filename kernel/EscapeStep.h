@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Extended.h"
 #include "Unit1Constants.h"
@@ -17,6 +18,28 @@ double GridToPlane(std::int32_t Index, double Min, double Max, std::int32_t Coun
 // What AdvanceOrbit returns while the orbit goes on.
 inline constexpr std::int32_t OrbitGoing = -1;
 
+// The escape test m > Limit for m = ZrSquared + ZiSquared, the extended squares of zr and zi.
+// The software type first forms the same sum in double arithmetic, which the processor does
+// beside the integer work: it is off by less than 2^-51 of itself, so outside a margin of 2^-40
+// around the limit it settles the test, and only inside that margin is the extended sum formed.
+template <class TExt>
+JULIASET_INLINE_STEP bool SquaresExceed(double zr, double zi, const TExt& ZrSquared,
+                                        const TExt& ZiSquared, const TExt& Limit) {
+  if constexpr (std::is_same_v<TExt, TSoftExtended>) {
+    // A normal positive limit only: the bounds are relative.
+    const double Near = static_cast<double>(Limit);
+    if (Near >= 0x1p-1000) {
+      const double Approximate = zr * zr + zi * zi;
+      if (Approximate > Near * (1 + 0x1p-40))
+        return true;
+      if (Approximate < Near * (1 - 0x1p-40))
+        return false;
+    }
+  }
+  const TExt m = ZrSquared + ZiSquared;
+  return m > Limit;
+}
+
 // One turn of the step loop for an orbit whose stored values are zr and zi after k steps (k = 0:
 // the point itself). First the test of step k, m = zr * zr + zi * zi > EscapeLimit, which the
 // point itself skips; then, unless the orbit has ended, step k + 1:
@@ -26,12 +49,11 @@ inline constexpr std::int32_t OrbitGoing = -1;
 // runs many orbits makes once. Returns OrbitGoing, or once the orbit has ended the step at
 // which it left |z|^2 <= EscapeLimit (1 to MaxIterations), or 0 if it stayed.
 template <class TExt = Extended>
-std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
-                          const TExt Limit = TExt(EscapeLimit)) {
+JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
+                                               const TExt Limit = TExt(EscapeLimit)) {
   const TExt ZrSquared = TExt(zr) * zr;
   const TExt ZiSquared = TExt(zi) * zi;
-  const TExt m = ZrSquared + ZiSquared;
-  if (k != 0 && m > Limit) [[unlikely]]
+  if (k != 0 && SquaresExceed(zr, zi, ZrSquared, ZiSquared, Limit)) [[unlikely]]
     return k;
   if (k == MaxIterations) [[unlikely]]
     return 0;

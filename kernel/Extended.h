@@ -31,6 +31,14 @@ static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
 #define JULIASET_X87_HINTS 1
 #endif
 
+// For Draw's step: inlined into the loop over the lanes even where the compiler finds it too
+// large, as it does with the software type (a call there costs a third of the kernel's time).
+#if defined(__GNUC__)
+#define JULIASET_INLINE_STEP __attribute__((always_inline)) inline
+#else
+#define JULIASET_INLINE_STEP inline
+#endif
+
 // Makes Value opaque, so that the compiler keeps it in a register (the x87 stack) instead of
 // loading the constant again for every use and dropping it after.
 template <class TExt>

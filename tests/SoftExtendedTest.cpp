@@ -299,6 +299,20 @@ TEST(SoftExtendedTest, ExtendedIsTheX87UnlessSoftIsForced) {
 #endif
 }
 
+// The build without a 128-bit product must really use the portable one.
+TEST(SoftExtendedTest, MultipliesWithTheProductItWasBuiltFor) {
+#if defined(JULIASET_SOFT_NO_INT128) || !defined(__SIZEOF_INT128__)
+  constexpr bool WantInt128 = false;
+#else
+  constexpr bool WantInt128 = true;
+#endif
+#if defined(JULIASET_SOFT_INT128)
+  EXPECT_TRUE(WantInt128);
+#else
+  EXPECT_FALSE(WantInt128);
+#endif
+}
+
 // --- conversions ---
 
 TEST(SoftExtendedTest, ConvertsEveryKindOfDoubleExactly) {
@@ -567,6 +581,28 @@ TEST(SoftExtendedTest, DividesByIntegers) {
     if (N != 0)
       for (const uint64_t Significand : EdgeSignificands)
         CheckQuotient(TSoftExtended::FromFields(false, 10, Significand), N);
+}
+
+// A divisor of at most 32 significant bits is divided in 32-bit digits, a longer one bit by bit:
+// divisors on both sides of that line, against numerators above, equal to and just below them
+// (a quotient of 65 bits, exactly 1, or 64 bits).
+TEST(SoftExtendedTest, DividesByShortAndLongDivisorsAlike) {
+  std::mt19937_64 Rng(44);
+  TMismatches M;
+  for (int Bits = 1; Bits <= 64; ++Bits) {
+    for (int I = 0; I < 4000; ++I) {
+      const uint64_t Divisor = (RandomSignificand(Rng) & ~LowMask(64 - Bits)) | TopBit;
+      const TSoftExtended B =
+          TSoftExtended::FromFields((Rng() & 1) != 0, Between(Rng, -200, 200), Divisor);
+      const uint64_t Near = Divisor - (Rng() & LowMask(static_cast<int>(Range(Rng, 64))));
+      for (const uint64_t Numerator :
+           {RandomSignificand(Rng), Divisor, Near | TopBit, AllOnes, TopBit}) {
+        const TSoftExtended A =
+            TSoftExtended::FromFields((Rng() & 1) != 0, Between(Rng, -200, 200), Numerator);
+        Check(M, Over, A, B);
+      }
+    }
+  }
 }
 
 // The render's coordinate mapping, Min + ((Max - Min) * i) / Count, every step compared; first
