@@ -57,9 +57,10 @@ std::string WithoutLauncherNoise(const std::string& Text) {
 }
 
 // CPU time counted in renders is rough: on a busy machine a Draw after a pause can cost a
-// good deal more than one straight after another, and starting and ending cost a little.
+// good deal more than one straight after another (seen: 1.68 under the sanitizers on a loaded
+// machine), and starting and ending cost a little. Twice the Draws due still fails.
 constexpr double FewestRendersPerDraw = 0.8;
-constexpr double MostRendersPerDraw = 1.6;
+constexpr double MostRendersPerDraw = 1.85;
 
 double Milliseconds(TCpuTime Time) {
   return std::chrono::duration<double, std::milli>(Time).count();
