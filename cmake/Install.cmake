@@ -27,10 +27,15 @@ if(JULIASET_BACKEND STREQUAL "win32")
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
   endif()
   set(CPACK_PACKAGE_FILE_NAME juliaset-${PROJECT_VERSION}-${JULIASET_WINDOWS_NAME}-setup)
-  # The shortcut starts juliaset.exe where it is installed, at the top of the folder; CPack
-  # would look in bin\ otherwise.
-  set(CPACK_PACKAGE_EXECUTABLES juliaset juliaset)
-  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  # The Start-menu shortcut names juliaset.exe where it is installed, at the top of the
+  # folder. CPACK_PACKAGE_EXECUTABLES would look in bin\, or with the directory "." write
+  # "$INSTDIR\.\juliaset.exe", which Wine's shell keeps as a folder of its own.
+  # (Four backslashes: cpack reads these strings once more.)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA
+      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\juliaset.lnk' '$INSTDIR\\\\juliaset.exe'")
+  # The uninstaller also takes the publisher's registry key once it holds nothing else.
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\juliaset.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
   set(CPACK_NSIS_INSTALLED_ICON_NAME juliaset.exe)
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
