@@ -22,6 +22,11 @@ if(JULIASET_BACKEND STREQUAL "win32")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(JULIASET_WINDOWS_NAME win64)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # The installer is a 32-bit program: the 64-bit program's registry entries go to the
+    # registry's 64-bit view, where Windows keeps those of 64-bit programs. (The uninstaller
+    # reads a few values before this, which it can do without.)
+    set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetRegView 64")
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "SetRegView 64")
   else()
     set(JULIASET_WINDOWS_NAME win32)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")

@@ -46,12 +46,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 "$WineRun" --prepare || exit 1
 Drive=$WINEPREFIX/drive_c
 
-# NSIS installers are 32-bit programs: in a 64-bit prefix their registry entries go to the
-# 32-bit view.
-if [[ $Arch == win64 ]]; then
+# In a 64-bit prefix the 32-bit program's entries belong in the registry's 32-bit view.
+View='Software\\\\'
+if [[ $Arch == win64 && $Folder == *"(x86)"* ]]; then
   View='Software\\\\Wow6432Node\\\\'
-else
-  View='Software\\\\'
 fi
 Target="C:\\$Folder\\juliaset\\juliaset.exe"
 InstallDir=$Drive/$Folder/juliaset
