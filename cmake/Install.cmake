@@ -46,8 +46,10 @@ if(JULIASET_BACKEND STREQUAL "win32")
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
   # makensis would store each file's time, and cpack writes one of them (the options page)
-  # at packaging time: installed files get the time of installation instead.
-  set(CPACK_NSIS_DEFINES "SetDateSave off")
+  # at packaging time: installed files get the time of installation instead. The bottom
+  # line of the pages names the program rather than NSIS (not CPACK_NSIS_BRANDING_TEXT,
+  # which asks for a trim that makensis refuses off Windows).
+  set(CPACK_NSIS_DEFINES "SetDateSave off\n  BrandingText 'juliaset ${PROJECT_VERSION}'")
 else()
   include(GNUInstallDirs)
   set(JULIASET_APP_ID org.juliaset.juliaset)
