@@ -1,30 +1,120 @@
-# What `cmake --install` puts where on Linux, and the .deb that cpack makes of it.
-include(GNUInstallDirs)
-
-
-install(TARGETS juliaset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES resources/linux/${JULIASET_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES resources/linux/${JULIASET_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(size IN LISTS JULIASET_ICON_SIZES)
-  install(FILES resources/icons/juliaset-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME juliaset.png)
-endforeach()
-
+# What `cmake --install` puts where, and the packages cpack makes of it: on Linux the .deb,
+# on Windows the NSIS installer.
 set(CPACK_PACKAGE_NAME juliaset)
-set(CPACK_PACKAGE_VENDOR "juliaset developers")
-set(CPACK_PACKAGE_CONTACT "juliaset developers <juliaset@localhost>")
+set(CPACK_PACKAGE_VENDOR "The juliaset authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Draws the Julia set of z^2 - 0.885\n One window with a drawing area and a Draw button that paints the escape-time\n picture of the Julia set, bit for bit, in shades of blue.")
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The dependencies are what the binary links against, as dpkg-shlibdeps finds them.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Installed files carry the time of the last commit, not of the build, so that the packages
+# made of them come out the same from every build of one commit.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PinFileTimes.cmake)
+
+if(JULIASET_BACKEND STREQUAL "win32")
+  # One folder: the program and its licence, as in the portable zip.
+  install(TARGETS juliaset RUNTIME DESTINATION .)
+  install(FILES LICENSE DESTINATION .)
+
+  set(CPACK_GENERATOR NSIS)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY juliaset)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY juliaset)
+  set(CPACK_NSIS_PACKAGE_NAME juliaset)
+  set(CPACK_NSIS_DISPLAY_NAME "juliaset ${PROJECT_VERSION}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(JULIASET_WINDOWS_NAME win64)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # The installer is a 32-bit program: the 64-bit program's registry entries go to the
+    # registry's 64-bit view, where Windows keeps those of 64-bit programs. (The uninstaller
+    # reads a few values before this, which it can do without.)
+    set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetRegView 64")
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "SetRegView 64")
+  else()
+    set(JULIASET_WINDOWS_NAME win32)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME juliaset-${PROJECT_VERSION}-${JULIASET_WINDOWS_NAME}-setup)
+  # The Start-menu shortcut names juliaset.exe where it is installed, at the top of the
+  # folder. CPACK_PACKAGE_EXECUTABLES would look in bin\, or with the directory "." write
+  # "$INSTDIR\.\juliaset.exe", which Wine's shell keeps as a folder of its own.
+  # (Four backslashes: cpack reads these strings once more.)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA
+      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\juliaset.lnk' '$INSTDIR\\\\juliaset.exe'")
+  # The uninstaller also takes the publisher's registry key once it holds nothing else.
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\juliaset.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME juliaset.exe)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
+  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # makensis would store each file's time, and cpack writes one of them (the options page)
+  # at packaging time: installed files get the time of installation instead. The bottom
+  # line of the pages names the program rather than NSIS (not CPACK_NSIS_BRANDING_TEXT,
+  # which asks for a trim that makensis refuses off Windows).
+  set(CPACK_NSIS_DEFINES "SetDateSave off\n  BrandingText 'juliaset ${PROJECT_VERSION}'")
+else()
+  include(GNUInstallDirs)
+
+  install(TARGETS juliaset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES resources/linux/${JULIASET_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES resources/linux/${JULIASET_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size IN LISTS JULIASET_ICON_SIZES)
+    install(FILES resources/icons/juliaset-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME juliaset.png)
+  endforeach()
+
+  # The manual page, and Debian's changelog, compressed as Debian wants them: best
+  # compression, no name or time in the header.
+  configure_file(resources/linux/juliaset.1.in juliaset.1 @ONLY)
+  set(JULIASET_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1.gz)
+  set(JULIASET_DEB_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${JULIASET_MAN_PAGE}
+                     COMMAND gzip -n -9 -c ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1 > ${JULIASET_MAN_PAGE}
+                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1 VERBATIM)
+  add_custom_command(OUTPUT ${JULIASET_DEB_CHANGELOG}
+                     COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/resources/debian/changelog
+                             > ${JULIASET_DEB_CHANGELOG}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/resources/debian/changelog VERBATIM)
+  add_custom_target(juliaset_compressed_docs ALL DEPENDS ${JULIASET_MAN_PAGE} ${JULIASET_DEB_CHANGELOG})
+  install(FILES ${JULIASET_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The licence text of the copyright file is LICENSE's, below its copyright line.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE JULIASET_LICENSE_LINES)
+  set(JULIASET_LICENSE_TEXT "")
+  set(JULIASET_COPYRIGHT "")
+  foreach(line IN LISTS JULIASET_LICENSE_LINES)
+    if(line MATCHES "^Copyright \\(c\\) (.+)$")
+      set(JULIASET_COPYRIGHT "${CMAKE_MATCH_1}")
+    elseif(JULIASET_COPYRIGHT AND (JULIASET_LICENSE_TEXT OR line))
+      if(line)
+        string(APPEND JULIASET_LICENSE_TEXT " ${line}\n")
+      else()
+        string(APPEND JULIASET_LICENSE_TEXT " .\n")
+      endif()
+    endif()
+  endforeach()
+  if(NOT JULIASET_COPYRIGHT OR NOT JULIASET_LICENSE_TEXT)
+    message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line with the licence below it")
+  endif()
+  string(STRIP "${JULIASET_LICENSE_TEXT}" JULIASET_LICENSE_TEXT)
+  string(PREPEND JULIASET_LICENSE_TEXT " ")
+  configure_file(resources/debian/copyright.in copyright @ONLY)
+  install(FILES LICENSE ${CMAKE_CURRENT_BINARY_DIR}/copyright ${JULIASET_DEB_CHANGELOG}
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_PACKAGE_CONTACT "The juliaset authors <juliaset@example.org>")
+  # Debian's synopsis starts without an article; the text below it is cpack's to indent.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Julia set of z^2 - 0.885, drawn in blue")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "One window with a drawing area and a Draw button that paints the escape-time\npicture of the Julia set of z^2 - 0.885, bit for bit, in shades of blue.")
+  # Packaged, not native: the first packaging of this version, and the changelog of that is
+  # changelog.Debian.gz.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The dependencies are what the binary links against, as dpkg-shlibdeps finds them.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 include(CPack)

@@ -9,7 +9,8 @@ trap 'rm -rf "$Prefix"' EXIT
 cmake --install "$Build" --prefix "$Prefix" >/dev/null
 
 Expected=(bin/juliaset share/applications/org.juliaset.juliaset.desktop
-  share/metainfo/org.juliaset.juliaset.metainfo.xml share/doc/juliaset/LICENSE)
+  share/metainfo/org.juliaset.juliaset.metainfo.xml share/man/man1/juliaset.1.gz
+  share/doc/juliaset/LICENSE share/doc/juliaset/copyright share/doc/juliaset/changelog.Debian.gz)
 for Size in 16 32 48 64 128 256; do
   Expected+=("share/icons/hicolor/${Size}x${Size}/apps/juliaset.png")
 done

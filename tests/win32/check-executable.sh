@@ -43,6 +43,17 @@ case $(file -b "$Exe") in
   *) Check "i386 machine" Header '^Magic[[:space:]]+010b' ;;
 esac
 
+# Address space layout randomisation and no execution from data pages; on x86-64 with the
+# full 64-bit range of addresses.
+Characteristics=$((16#$(sed -n 's/^DllCharacteristics[[:space:]]*//p' "$Work/headers")))
+Flag() { (((Characteristics & $1) != 0)); }
+Check "ASLR (DYNAMIC_BASE)" Flag 0x40
+Check "DEP (NX_COMPAT)" Flag 0x100
+case $(file -b "$Exe") in
+  PE32+*) Check "high-entropy ASLR (HIGH_ENTROPY_VA)" Flag 0x20 ;;
+esac
+Check "relocations kept for ASLR" Header '^Entry 5 [0-9a-f]+ [0-9a-f]*[1-9a-f][0-9a-f]* Base Relocation Directory'
+
 # Imports: the system's own DLLs only; the runtime is linked in.
 sed -n 's/^[[:space:]]*DLL Name: //p' "$Work/headers" | tr '[:lower:]' '[:upper:]' | sort -u >"$Work/imports"
 echo "imports: $(tr '\n' ' ' <"$Work/imports")"
