@@ -1,0 +1,48 @@
+// A page of the test's own, the form named by the page's query: "?form=throwing" has a button
+// whose click throws, "?form=broken" a description the reader rejects.
+#include <emscripten.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "Application.h"
+#include "Button.h"
+#include "Form.h"
+
+namespace {
+
+class TThrowingForm : public TForm {
+ public:
+  TButton* Button1 = nullptr;
+  int Clicks = 0;
+  void Button1Click(TObject*) { throw std::runtime_error("click " + std::to_string(++Clicks)); }
+};
+TThrowingForm* ThrowingForm = nullptr;
+const TFormClass<TThrowingForm> TThrowingFormClass{
+    "TThrowingForm",
+    {FormField("Button1", &TThrowingForm::Button1)},
+    {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};
+
+class TBrokenForm : public TForm {
+ public:
+  TButton* Button1 = nullptr;
+};
+TBrokenForm* BrokenForm = nullptr;
+const TFormClass<TBrokenForm> TBrokenFormClass{
+    "TBrokenForm", {FormField("Button1", &TBrokenForm::Button1)}, {}};
+
+EM_JS(bool, JsQueryHas, (const char* Text),
+      { return new URLSearchParams(location.search).get('form') == UTF8ToString(Text); });
+
+}  // namespace
+
+int main() {
+  const TApplicationModule Forms;
+  Application->Initialize();
+  if (JsQueryHas("broken"))
+    Application->CreateForm(TBrokenFormClass, BrokenForm);
+  else
+    Application->CreateForm(TThrowingFormClass, ThrowingForm);
+  Application->Run();
+  return 0;
+}

@@ -1,0 +1,239 @@
+// Headless Chromium driven over the DevTools protocol through --remote-debugging-pipe (commands
+// on the browser's fd 3, replies and events on its fd 4, each message ending in a NUL byte), and
+// a small HTTP server on 127.0.0.1 for the page. Node's own modules only.
+import {spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize, sep} from 'node:path';
+
+const ContentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Serves the files of one folder, nothing above it, on a free port of 127.0.0.1 only.
+export function serve(root) {
+  const server = createServer((request, response) => {
+    const path = normalize(join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    let ok = path.startsWith(root + sep);
+    try {
+      ok = ok && statSync(path).isFile();
+    } catch {
+      ok = false;
+    }
+    if (!ok) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': ContentTypes[extname(path)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    response.end(readFileSync(path));
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
+  });
+}
+
+export class Browser {
+  static async launch() {
+    const profile = mkdtempSync(join(tmpdir(), 'juliaset-chromium-'));
+    const args = [
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-extensions', '--mute-audio', '--hide-scrollbars', '--remote-debugging-pipe',
+      `--user-data-dir=${profile}`, 'about:blank',
+    ];
+    if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+    const child = spawn(process.env.JULIASET_CHROMIUM || 'chromium', args,
+                        {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    const browser = new Browser(child, profile);
+    await browser.send('Target.setDiscoverTargets', {discover: false});
+    return browser;
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    this.stderr = '';
+    this.exited = false;
+    let buffered = Buffer.alloc(0);
+    child.stderr.on('data', (data) => {
+      this.stderr = (this.stderr + data).slice(-4000);
+    });
+    child.stdio[4].on('data', (data) => {
+      buffered = Buffer.concat([buffered, data]);
+      let end;
+      while ((end = buffered.indexOf(0)) >= 0) {
+        this.receive(JSON.parse(buffered.subarray(0, end).toString('utf8')));
+        buffered = buffered.subarray(end + 1);
+      }
+    });
+    child.on('exit', () => {
+      this.exited = true;
+      for (const {reject, method} of this.pending.values())
+        reject(new Error(`chromium ended during ${method}; its last words: ${this.stderr}`));
+      this.pending.clear();
+    });
+  }
+
+  receive(message) {
+    if (message.id !== undefined) {
+      const call = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (!call) return;
+      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
+      else call.resolve(message.result);
+      return;
+    }
+    for (const listener of this.listeners) listener(message);
+  }
+
+  // Every reply comes within seconds, or the call fails saying which it was.
+  send(method, params = {}, sessionId = undefined, seconds = 30) {
+    if (this.exited) return Promise.reject(new Error(`chromium has ended; ${this.stderr}`));
+    const id = this.nextId++;
+    const message = {id, method, params};
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`no reply to ${method} within ${seconds} s`));
+      }, seconds * 1000);
+      this.pending.set(id, {
+        method,
+        resolve: (value) => (clearTimeout(timer), resolve(value)),
+        reject: (error) => (clearTimeout(timer), reject(error)),
+      });
+      this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    });
+  }
+
+  async newPage({width = 1280, height = 800, deviceScaleFactor = 1} = {}) {
+    const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
+    const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
+    const page = new Page(this, targetId, sessionId);
+    this.listeners.push((message) => {
+      if (message.sessionId === sessionId) page.event(message);
+    });
+    await page.send('Page.enable');
+    await page.send('Runtime.enable');
+    await page.resize(width, height, deviceScaleFactor);
+    return page;
+  }
+
+  async close() {
+    if (!this.exited) {
+      const ended = new Promise((resolve) => this.child.once('exit', resolve));
+      this.send('Browser.close').catch(() => {});
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      await ended;
+      clearTimeout(timer);
+    }
+    rmSync(this.profile, {recursive: true, force: true});
+  }
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.console = [];
+    this.errors = [];
+    this.loaded = null;
+  }
+
+  event(message) {
+    if (message.method === 'Runtime.consoleAPICalled') {
+      const text = message.params.args.map((a) => a.value !== undefined ? String(a.value) : a.description).join(' ');
+      this.console.push({type: message.params.type, text});
+    } else if (message.method === 'Runtime.exceptionThrown') {
+      this.errors.push(message.params.exceptionDetails.exception?.description ||
+                       message.params.exceptionDetails.text);
+    } else if (message.method === 'Page.loadEventFired' && this.loaded) {
+      this.loaded();
+    }
+  }
+
+  send(method, params = {}, seconds = 30) {
+    return this.browser.send(method, params, this.sessionId, seconds);
+  }
+
+  async goto(url) {
+    let timer;
+    const loaded = new Promise((resolve, reject) => {
+      this.loaded = resolve;
+      timer = setTimeout(() => reject(new Error(`${url} did not load within 20 s`)), 20000);
+    });
+    await this.send('Page.navigate', {url});
+    await loaded.finally(() => clearTimeout(timer));
+  }
+
+  async resize(width, height, deviceScaleFactor = 1) {
+    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
+  }
+
+  // The value of a JavaScript expression in the page (awaited if it is a promise).
+  async evaluate(expression) {
+    const {result, exceptionDetails} = await this.send('Runtime.evaluate', {
+      expression, returnByValue: true, awaitPromise: true,
+    });
+    if (exceptionDetails)
+      throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    return result.value;
+  }
+
+  // Polls until check() gives something other than false, undefined or {wait: <what it saw>},
+  // for at most `seconds`; on failure says what was last seen.
+  async waitFor(what, seconds, check) {
+    const deadline = Date.now() + seconds * 1000;
+    for (;;) {
+      const last = await check();
+      const waiting = last === undefined || last === false || (typeof last === 'object' && last !== null && 'wait' in last);
+      if (!waiting) return last;
+      if (Date.now() > deadline)
+        throw new Error(`waited ${seconds} s for ${what}; last seen: ${JSON.stringify(last && last.wait !== undefined ? last.wait : last)}`);
+      await sleep(20);
+    }
+  }
+
+  // The three events are sent at once, in order; the reply to each comes once the page took it.
+  click(x, y) {
+    return Promise.all([
+      this.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x, y}),
+      this.send('Input.dispatchMouseEvent', {type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1}),
+      this.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1}),
+    ]);
+  }
+
+  async press(key) {
+    const keys = {
+      ' ': {key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' '},
+      Enter: {key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r'},
+    };
+    const k = keys[key];
+    await this.send('Input.dispatchKeyEvent', {type: 'keyDown', ...k});
+    await this.send('Input.dispatchKeyEvent', {type: 'keyUp', key: k.key, code: k.code, windowsVirtualKeyCode: k.windowsVirtualKeyCode});
+  }
+
+  // What is on screen, as an RGBA image in CSS pixels times the device scale factor.
+  async screenshot(clip) {
+    const params = {format: 'png', captureBeyondViewport: false};
+    if (clip) params.clip = {...clip, scale: 1};
+    const {data} = await this.send('Page.captureScreenshot', params);
+    return Buffer.from(data, 'base64');
+  }
+}
+
+export function sleep(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}

@@ -1,0 +1,261 @@
+// The page side of the web back end: windows drawn as HTML, input queued for the program's event
+// loop, and the drawing areas' pictures on canvases. The program calls in through the EM_JS
+// functions of the back end; the page never calls the program: it only queues events, because
+// while a handler runs the program is suspended inside it and must not be entered again.
+var JuliasetPage = (() => {
+  const elements = [];
+  const queue = [];
+  let wake = null;
+  let iconUrl = null;
+
+  function add(element) {
+    elements.push(element);
+    return elements.length - 1;
+  }
+
+  // The handler with this id runs once the loop takes the event: after the current handler, in
+  // the order the events came.
+  function post(handler) {
+    queue.push(handler);
+    if (wake !== null) {
+      const resume = wake;
+      wake = null;
+      resume();
+    }
+  }
+
+  // Each handled event is a User Timing measure, for whoever watches the page's performance.
+  let eventStart = 0;
+  function eventStarted() {
+    eventStart = performance.now();
+  }
+  function eventEnded() {
+    performance.measure('juliaset event', {start: eventStart, end: performance.now()});
+  }
+
+  function nextEvent() {
+    if (queue.length > 0) return Promise.resolve(queue.shift());
+    return new Promise((resolve) => {
+      wake = () => resolve(queue.shift());
+    });
+  }
+
+  // Lets the browser put the page on screen and take input, and comes back at once. A timer would
+  // be held back some milliseconds once timers nest; a message is not.
+  // Made on first use: an open channel would keep node running after a program's end.
+  let channel = null;
+  const yielded = [];
+  function yieldToBrowser() {
+    if (channel === null) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = () => yielded.shift()();
+    }
+    return new Promise((resolve) => {
+      yielded.push(resolve);
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // A click on it leaves the keyboard focus where it was.
+  function keepFocus(button) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+
+  function desktop() {
+    return document.getElementById('juliaset-desktop') || document.body;
+  }
+
+  function createForm(caption, left, top, width, height, closeHandler) {
+    const frame = document.createElement('div');
+    frame.className = 'juliaset-window';
+    frame.style.left = left + 'px';
+    frame.style.top = top + 'px';
+    frame.hidden = true;
+    const title = document.createElement('div');
+    title.className = 'juliaset-title';
+    const icon = document.createElement('img');
+    icon.className = 'juliaset-title-icon';
+    icon.alt = '';
+    icon.hidden = iconUrl === null;
+    if (iconUrl !== null) icon.src = iconUrl;
+    const text = document.createElement('span');
+    text.textContent = caption;
+    const close = document.createElement('button');
+    close.className = 'juliaset-close';
+    close.title = 'Close';
+    close.tabIndex = -1;
+    close.textContent = '\u00d7';
+    keepFocus(close);
+    close.addEventListener('click', () => post(closeHandler));
+    title.append(icon, text, close);
+    const client = document.createElement('div');
+    client.className = 'juliaset-client';
+    client.style.width = width + 'px';
+    client.style.height = height + 'px';
+    frame.append(title, client);
+    desktop().append(frame);
+    document.title = caption;
+    return add({frame, client, icon});
+  }
+
+  function showForm(id) {
+    const form = elements[id];
+    form.frame.hidden = false;
+    // Keys go to the window's controls, not to the page around it.
+    const first = form.frame.querySelector('.juliaset-client button');
+    if (first !== null && !form.frame.contains(document.activeElement)) first.focus();
+  }
+
+  function hideForm(id) {
+    elements[id].frame.hidden = true;
+  }
+
+  function ended() {
+    const note = document.createElement('div');
+    note.className = 'juliaset-ended';
+    note.textContent = 'juliaset has ended. Reload the page to start it again.';
+    messages().append(note);
+  }
+
+  function createButton(form, caption, left, top, width, height, clickHandler) {
+    const button = document.createElement('button');
+    button.className = 'juliaset-button';
+    button.textContent = caption;
+    place(button, left, top, width, height);
+    // Space and Enter on the focused button click it, as the browser does for any button.
+    button.addEventListener('click', () => post(clickHandler));
+    elements[form].client.append(button);
+    return add(button);
+  }
+
+  function place(element, left, top, width, height) {
+    element.style.left = left + 'px';
+    element.style.top = top + 'px';
+    element.style.width = width + 'px';
+    element.style.height = height + 'px';
+  }
+
+  function focus(id) {
+    elements[id].focus();
+  }
+
+  function remove(id) {
+    const element = elements[id];
+    (element.frame || element.canvas || element).remove();
+    elements[id] = null;
+  }
+
+  // A drawing area keeps its picture in an ImageData of its own size, one canvas pixel to a
+  // picture pixel, and shows it on a canvas whose backing store has one pixel per device pixel:
+  // at a device pixel ratio of 2 every picture pixel is an exact 2 x 2 block, never a blur.
+  function createPaintBox(form, left, top, width, height) {
+    const canvas = document.createElement('canvas');
+    canvas.className = 'juliaset-paintbox';
+    place(canvas, left, top, width, height);
+    elements[form].client.append(canvas);
+    const box = {canvas, width, height, image: null, scratch: document.createElement('canvas')};
+    box.scratch.width = width;
+    box.scratch.height = height;
+    sizeBackingStore(box);
+    watchPixelRatio(box);
+    // A 2D context may be dropped (say, in a background tab); the picture comes back from the copy.
+    canvas.addEventListener('contextrestored', () => show(box));
+    return add(box);
+  }
+
+  function sizeBackingStore(box) {
+    const ratio = window.devicePixelRatio || 1;
+    box.canvas.width = Math.round(box.width * ratio);
+    box.canvas.height = Math.round(box.height * ratio);
+  }
+
+  // Zooming the page or moving it to another screen changes the ratio.
+  function watchPixelRatio(box) {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener(
+        'change',
+        () => {
+          sizeBackingStore(box);
+          show(box);
+          watchPixelRatio(box);
+        },
+        {once: true});
+  }
+
+  // The program's picture, bytes red, green, blue, alpha, at pixels in the program's memory.
+  function paint(id, pixels) {
+    const box = elements[id];
+    const length = box.width * box.height * 4;
+    if (box.image === null) box.image = new ImageData(box.width, box.height);
+    box.image.data.set(HEAPU8.subarray(pixels, pixels + length));
+    show(box);
+  }
+
+  function show(box) {
+    if (box.image === null) return;
+    box.scratch.getContext('2d').putImageData(box.image, 0, 0);
+    const context = box.canvas.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(box.scratch, 0, 0, box.canvas.width, box.canvas.height);
+  }
+
+  function setIcon(png) {
+    const url = iconUrl = URL.createObjectURL(new Blob([png], {type: 'image/png'}));
+    let link = document.querySelector('link[rel="icon"]');
+    if (link === null) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.append(link);
+    }
+    link.href = url;
+    for (const element of elements)
+      if (element && element.icon) {
+        element.icon.src = url;
+        element.icon.hidden = false;
+      }
+  }
+
+  function messages() {
+    let box = document.getElementById('juliaset-messages');
+    if (box === null) {
+      box = document.createElement('div');
+      box.id = 'juliaset-messages';
+      document.body.append(box);
+    }
+    return box;
+  }
+
+  // An exception that escaped a handler: the program goes on.
+  function showException(text) {
+    console.error('juliaset: ' + text);
+    const note = document.createElement('div');
+    note.className = 'juliaset-exception';
+    note.setAttribute('role', 'alert');
+    const message = document.createElement('span');
+    message.textContent = text;
+    const dismiss = document.createElement('button');
+    dismiss.textContent = 'OK';
+    dismiss.tabIndex = -1;
+    keepFocus(dismiss);
+    dismiss.addEventListener('click', () => note.remove());
+    note.append(message, dismiss);
+    messages().append(note);
+  }
+
+  // A fault the program cannot go on from: its message takes the place of the windows.
+  function showFatalError(text) {
+    console.error('juliaset: ' + text);
+    for (const window of document.querySelectorAll('.juliaset-window')) window.hidden = true;
+    const note = document.createElement('div');
+    note.className = 'juliaset-fatal';
+    note.setAttribute('role', 'alert');
+    note.textContent = text;
+    desktop().append(note);
+  }
+
+  return {
+    post, nextEvent, eventStarted, eventEnded, hasEvent: () => queue.length > 0, takeEvent: () => queue.shift(),
+    yieldToBrowser, createForm, showForm, hideForm, ended, createButton, focus, remove,
+    createPaintBox, paint, setIcon, showException, showFatalError,
+  };
+})();
