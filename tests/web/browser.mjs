@@ -1,44 +1,12 @@
 // Headless Chromium driven over the DevTools protocol through --remote-debugging-pipe (commands
 // on the browser's fd 3, replies and events on its fd 4, each message ending in a NUL byte), and
-// a small HTTP server on 127.0.0.1 for the page. Node's own modules only.
+// the back end's small HTTP server on 127.0.0.1 for the page. Node's own modules only.
 import {spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
-import {createServer} from 'node:http';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {extname, join, normalize, sep} from 'node:path';
+import {join} from 'node:path';
 
-const ContentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-};
-
-// Serves the files of one folder, nothing above it, on a free port of 127.0.0.1 only.
-export function serve(root) {
-  const server = createServer((request, response) => {
-    const path = normalize(join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-    let ok = path.startsWith(root + sep);
-    try {
-      ok = ok && statSync(path).isFile();
-    } catch {
-      ok = false;
-    }
-    if (!ok) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': ContentTypes[extname(path)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
-    response.end(readFileSync(path));
-  });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
-  });
-}
+export {serve} from '../../ui/web/serve.mjs';
 
 export class Browser {
   static async launch() {
