@@ -179,7 +179,7 @@ const cases = {
     await expectScreenIsModel(page, 'after 21 Draws');
   },
 
-  // Resizing, scrolling, freezing and zooming leave the picture as it is.
+  // Resizing, scrolling, freezing, another tab and zooming leave the picture as it is.
   async kept(browser) {
     const page = await open(browser, 'juliaset.html');
     await drawAndWait(page);
@@ -197,6 +197,12 @@ const cases = {
     await page.evaluate(`document.dispatchEvent(new Event('visibilitychange'))`);
     await sleep(100);
     await expectScreenIsModel(page, 'a page frozen and woken');
+    const other = await browser.newPage();
+    await browser.send('Target.activateTarget', {targetId: other.targetId});
+    await sleep(200);
+    await browser.send('Target.activateTarget', {targetId: page.targetId});
+    await sleep(100);
+    await expectScreenIsModel(page, 'back from another tab');
     // Zooming changes the device pixel ratio.
     await page.resize(1600, 1000, 1.5);
     await sleep(100);
