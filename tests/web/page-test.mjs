@@ -251,6 +251,20 @@ const cases = {
     check(page.console.some((m) => m.type === 'error' && m.text.includes('Colour')), `the console: ${JSON.stringify(page.console)}`);
   },
 
+  // The title bar's close box, pressed during a Draw, ends the program once the Draw is done.
+  async close(browser) {
+    const page = await open(browser, 'juliaset.html');
+    await clickDraw(page);
+    const [x, y] = await page.evaluate(`(() => { const r = document.querySelector('.juliaset-close').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    await page.click(x, y);
+    await waitForEvents(page, 2);
+    await page.waitFor('the note that the program has ended', 10, () => page.evaluate(
+        `!!document.querySelector('.juliaset-ended') || {wait: document.body.innerText}`));
+    equal(await page.evaluate(`document.querySelectorAll('.juliaset-window, canvas').length`), 0, 'windows left');
+    check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
+  },
+
   // The README's picture of the page: the window after Draw, as the screen shows it.
   async screenshot(browser) {
     const page = await open(browser, 'juliaset.html');
