@@ -218,8 +218,8 @@ const cases = {
   // On a device pixel ratio of 2 every picture pixel is an exact 2 x 2 block of screen pixels.
   async hidpi(browser) {
     const page = await open(browser, 'juliaset.html', {deviceScaleFactor: 2});
-    equal(await page.evaluate(`[document.querySelector('.juliaset-paintbox').width, document.querySelector('.juliaset-paintbox').height]`),
-          [2 * Width, 2 * Height], 'the canvas backing store');
+    equal(await page.evaluate(`getComputedStyle(document.querySelector('.juliaset-paintbox')).imageRendering`),
+          'pixelated', 'the canvas scaling');
     await drawAndWait(page);
     await expectScreenIsModel(page, 'Draw at ratio 2', 2);
     await page.resize(1000, 760, 2);

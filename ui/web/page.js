@@ -145,41 +145,23 @@ var JuliasetPage = (() => {
     elements[id] = null;
   }
 
-  // A drawing area keeps its picture in an ImageData of its own size, one canvas pixel to a
-  // picture pixel, and shows it on a canvas whose backing store has one pixel per device pixel:
-  // at a device pixel ratio of 2 every picture pixel is an exact 2 x 2 block, never a blur.
+  // A drawing area keeps a copy of its picture to repaint from, and shows it on a canvas of the
+  // picture's own size, one canvas pixel to a picture pixel. At any other device pixel ratio the
+  // browser scales the canvas as image-rendering: pixelated says, to the nearest pixel: at a
+  // ratio of 2 every picture pixel is an exact 2 x 2 block, never a blur. (A backing store of
+  // one pixel per device pixel, scaled by the page, looks the same and makes every frame of a
+  // drawing cost the browser four times as much at that ratio.)
   function createPaintBox(form, left, top, width, height) {
     const canvas = document.createElement('canvas');
     canvas.className = 'juliaset-paintbox';
+    canvas.width = width;
+    canvas.height = height;
     place(canvas, left, top, width, height);
     elements[form].client.append(canvas);
-    const box = {canvas, width, height, image: null, scratch: document.createElement('canvas')};
-    box.scratch.width = width;
-    box.scratch.height = height;
-    sizeBackingStore(box);
-    watchPixelRatio(box);
+    const box = {canvas, width, height, image: null};
     // A 2D context may be dropped (say, in a background tab); the picture comes back from the copy.
     canvas.addEventListener('contextrestored', () => show(box));
     return add(box);
-  }
-
-  function sizeBackingStore(box) {
-    const ratio = window.devicePixelRatio || 1;
-    box.canvas.width = Math.round(box.width * ratio);
-    box.canvas.height = Math.round(box.height * ratio);
-  }
-
-  // Zooming the page or moving it to another screen changes the ratio.
-  function watchPixelRatio(box) {
-    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
-    query.addEventListener(
-        'change',
-        () => {
-          sizeBackingStore(box);
-          show(box);
-          watchPixelRatio(box);
-        },
-        {once: true});
   }
 
   // The program's picture, bytes red, green, blue, alpha, at pixels in the program's memory.
@@ -192,11 +174,7 @@ var JuliasetPage = (() => {
   }
 
   function show(box) {
-    if (box.image === null) return;
-    box.scratch.getContext('2d').putImageData(box.image, 0, 0);
-    const context = box.canvas.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.drawImage(box.scratch, 0, 0, box.canvas.width, box.canvas.height);
+    if (box.image !== null) box.canvas.getContext('2d').putImageData(box.image, 0, 0);
   }
 
   function setIcon(png) {
