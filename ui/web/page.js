@@ -101,9 +101,7 @@ var JuliasetPage = (() => {
   function showForm(id) {
     const form = elements[id];
     form.frame.hidden = false;
-    // Keys go to the window's controls, not to the page around it.
-    const first = form.frame.querySelector('.juliaset-client button');
-    if (first !== null && !form.frame.contains(document.activeElement)) first.focus();
+    if (form.focus) form.focus.focus();
   }
 
   function hideForm(id) {
@@ -135,8 +133,12 @@ var JuliasetPage = (() => {
     element.style.height = height + 'px';
   }
 
+  // A hidden element takes no focus: a window that is not shown yet gives it when it shows.
   function focus(id) {
-    elements[id].focus();
+    const element = elements[id];
+    const form = elements.find((e) => e && e.frame && e.frame.contains(element));
+    if (form) form.focus = element;
+    element.focus();
   }
 
   function remove(id) {
@@ -223,7 +225,7 @@ var JuliasetPage = (() => {
   // A fault the program cannot go on from: its message takes the place of the windows.
   function showFatalError(text) {
     console.error('juliaset: ' + text);
-    for (const window of document.querySelectorAll('.juliaset-window')) window.hidden = true;
+    for (const frame of document.querySelectorAll('.juliaset-window')) frame.hidden = true;
     const note = document.createElement('div');
     note.className = 'juliaset-fatal';
     note.setAttribute('role', 'alert');
