@@ -249,6 +249,7 @@ const cases = {
     check(message && message.includes("TBROKENFORM:3: TButton has no property 'Colour'"), `the page shows ${JSON.stringify(message)}`);
     equal(await page.evaluate(`!!document.querySelector('.juliaset-window:not([hidden])')`), false, 'a window');
     check(page.console.some((m) => m.type === 'error' && m.text.includes('Colour')), `the console: ${JSON.stringify(page.console)}`);
+    check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
   },
 
   // The title bar's close box, pressed during a Draw, ends the program once the Draw is done.
