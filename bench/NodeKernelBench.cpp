@@ -11,27 +11,47 @@
 #include "ExtendedPrecision.h"
 #include "Unit1Constants.h"
 
+namespace {
+
+// A call per column: V8 runs a call to its end in the code it began with, and only later calls
+// get the optimised code it makes once the function is hot. (In the page every flush of a Draw
+// leaves the handler and enters it again.) Called through a pointer, so that no optimiser
+// inlines it into the one long call of main.
+std::int64_t ColumnSum(std::int32_t c) {
+  std::int32_t Steps[RowCount + 1];
+  ColumnEscapeSteps(c, Steps);
+  std::int64_t Sum = 0;
+  for (std::int32_t r = 1; r <= RowCount; ++r)
+    Sum += Steps[r];
+  return Sum;
+}
+
+std::int64_t (*volatile Column)(std::int32_t) = ColumnSum;
+
+}  // namespace
+
 int main(int Argc, char** Argv) {
   const int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 9;
   std::vector<double> Milliseconds;
   std::int64_t Check = 0;
-  for (int Run = 0; Run < Runs; ++Run) {
+  // One run first, not counted: the engine compiles the kernel again, optimised, once it is hot.
+  for (int Run = -1; Run < Runs; ++Run) {
     const auto Start = std::chrono::steady_clock::now();
     const TExtendedPrecision Precision;
-    for (std::int32_t c = 1; c <= ColumnCount; ++c) {
-      std::int32_t Steps[RowCount + 1];
-      ColumnEscapeSteps(c, Steps);
-      for (std::int32_t r = 1; r <= RowCount; ++r)
-        Check += Steps[r];
-    }
+    std::int64_t Sum = 0;
+    for (std::int32_t c = 1; c <= ColumnCount; ++c)
+      Sum += Column(c);
     const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
-    Milliseconds.push_back(Took.count());
+    if (Run >= 0) {
+      Milliseconds.push_back(Took.count());
+      Check = Sum;
+    }
   }
   std::sort(Milliseconds.begin(), Milliseconds.end());
   std::printf(
       "kernel, whole picture, %s arithmetic: median %.1f ms, fastest %.1f ms, %d runs "
       "(sum of steps %lld)\n",
       ExtendedIsSoft ? "software" : "x87", Milliseconds[Milliseconds.size() / 2],
-      Milliseconds.front(), Runs, static_cast<long long>(Check / Runs));
+      Milliseconds.front(), Runs, static_cast<long long>(Check));
   return 0;
 }
