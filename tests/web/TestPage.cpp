@@ -2,26 +2,12 @@
 // whose click throws, "?form=broken" a description the reader rejects.
 #include <emscripten.h>
 
-#include <stdexcept>
-#include <string>
-
 #include "Application.h"
 #include "Button.h"
 #include "Form.h"
+#include "ThrowingForm.h"
 
 namespace {
-
-class TThrowingForm : public TForm {
- public:
-  TButton* Button1 = nullptr;
-  int Clicks = 0;
-  void Button1Click(TObject*) { throw std::runtime_error("click " + std::to_string(++Clicks)); }
-};
-TThrowingForm* ThrowingForm = nullptr;
-const TFormClass<TThrowingForm> TThrowingFormClass{
-    "TThrowingForm",
-    {FormField("Button1", &TThrowingForm::Button1)},
-    {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};
 
 class TBrokenForm : public TForm {
  public:
