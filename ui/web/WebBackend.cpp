@@ -1,6 +1,6 @@
 // The web back end: process-wide parts. The program runs on the page's main thread. Asyncify
-// lets the event loop wait for the page's events, and a long drawing let the browser show it,
-// without returning to the browser: the program keeps the shape it has on the desktop.
+// lets its event loop wait for the page's events, and a long drawing let the browser show what
+// it drew, without returning to the browser: the program keeps the shape it has on the desktop.
 #include <emscripten.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // a canvas while a drawing goes on, and the page keeps a copy to repaint from whenever it must.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
