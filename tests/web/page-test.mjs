@@ -144,7 +144,9 @@ const cases = {
     const page = await open(browser, 'juliaset.html');
     await clickDraw(page);
     const reached = [];
+    const deadline = Date.now() + 20000;
     while ((await handledEvents(page)) === 0) {
+      check(Date.now() < deadline, `Draw did not end within 20 s; frames reached columns ${reached}`);
       const image = await screenCanvas(page);
       // Before the first flush the screen may still show the undrawn area; column 0 is white
       // from the clear on.
