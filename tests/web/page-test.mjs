@@ -129,13 +129,21 @@ const cases = {
     console.log(`Draw in the page: ${times.join(' ms, ')} ms`);
   },
 
-  // Space and Enter press the focused button.
+  // Space and Enter press the focused button, also during a Draw.
   async keys(browser) {
     const page = await open(browser, 'juliaset.html');
     await drawAndWait(page, () => page.press(' '));
     await expectScreenIsModel(page, 'after Space');
     await drawAndWait(page, () => page.press('Enter'));
     await expectScreenIsModel(page, 'after Enter');
+    // Keys that come during a Draw wait for it, as clicks do.
+    await page.press(' ');
+    await page.press('Enter');
+    check((await handledEvents(page)) === 2, 'the Draw for Space ended before Enter came: make it longer');
+    await waitForEvents(page, 4);
+    await sleep(300);
+    equal(await handledEvents(page), 4, 'Draws for Space, Enter, Space and Enter');
+    await expectScreenIsModel(page, 'after keys during a Draw');
     equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', 'the focus');
   },
 
