@@ -4,3 +4,8 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # At -O2 and above emcc minifies the JavaScript with acorn, which Debian ships as a module of
 # its own node; emcc's node finds it only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# wasm32 has no 64 x 64 -> 128-bit multiply: clang's unsigned __int128 product is a call into
+# the compiler's runtime, slower than the software type's four 32-bit products (a Draw about
+# 7 % slower, juliaset_node_kernel_bench).
+string(APPEND CMAKE_CXX_FLAGS_INIT " -DJULIASET_SOFT_NO_INT128")
