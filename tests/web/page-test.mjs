@@ -73,7 +73,7 @@ async function expectScreenIsModel(page, what, scale = 1) {
   check(wrong === null, `${what}, the screen: ${wrong}`);
 }
 
-// The canvas's own pixels, one per picture pixel at a device pixel ratio of 1.
+// The canvas's own pixels: one per picture pixel, at any device pixel ratio.
 async function expectCanvasIsModel(page, what) {
   const base64 = await page.evaluate(`(() => {
     const c = document.querySelector('.juliaset-paintbox');
