@@ -1,14 +1,20 @@
-// The independent model's tables, made on Linux with MPFR and embedded into the Windows tests
-// as resources: the stored coordinates (TMODELCOORDINATES) and the escape steps
-// (TMODELESCAPESTEPS). Nothing here is computed by the code under test.
+// The independent model's tables, made on Linux with MPFR, for the tests that cannot run the
+// model: the stored coordinates (TMODELCOORDINATES) and the escape steps (TMODELESCAPESTEPS).
+// Nothing here is computed by the code under test.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "PictureGrid.h"
 
 namespace ModelTables {
+
+// The text of the table Name. The Windows tests embed the tables as resources
+// (tests/win32/ModelTableResources.cpp), the others read the files in tests/data
+// (ModelTableFiles.cpp): a test links one of the two.
+std::string TableText(const char* Name);
 
 inline constexpr int ColumnCount = 630;
 inline constexpr int RowCount = 460;

@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "Backend.h"
-
 namespace ModelTables {
 
 namespace {
@@ -43,17 +41,10 @@ double ParseHexFloat(const std::string& Text) {
   return Negative ? -Value : Value;
 }
 
-std::istringstream Resource(const char* Name) {
-  const auto Data = Backend::FindResourceData(Name);
-  if (!Data)
-    throw std::runtime_error(std::string("the test has no resource ") + Name);
-  return std::istringstream(std::string(*Data));
-}
-
 // Lines "c <index> <hex float>" and "r <index> <hex float>", after a comment line.
 TCoordinates ReadCoordinates() {
   TCoordinates Table{std::vector<double>(ColumnCount + 1), std::vector<double>(RowCount + 1)};
-  std::istringstream In = Resource("TMODELCOORDINATES");
+  std::istringstream In(TableText("TMODELCOORDINATES"));
   std::string Line;
   int Read = 0;
   while (std::getline(In, Line)) {
@@ -78,7 +69,7 @@ TCoordinates ReadCoordinates() {
 // Lines "r <row> <step>[*<count>]...", the steps of columns 1..630 in order.
 std::vector<int> ReadEscapeSteps() {
   std::vector<int> Steps(ColumnCount * RowCount, -1);
-  std::istringstream In = Resource("TMODELESCAPESTEPS");
+  std::istringstream In(TableText("TMODELESCAPESTEPS"));
   std::string Line;
   int Rows = 0;
   while (std::getline(In, Line)) {
