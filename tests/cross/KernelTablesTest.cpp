@@ -1,0 +1,93 @@
+// The Draw arithmetic against the model's checked-in tables and against the x87, for the builds
+// that have neither MPFR nor an x87 of their own (other processors, under emulation): every
+// stored coordinate, every escape step, and every value stored along every orbit (as one
+// digest, made by the host's x87 in the same test run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "ColumnEscapeSteps.h"
+#include "EscapeStep.h"
+#include "ExtendedPrecision.h"
+#include "ModelTables.h"
+#include "OrbitDigest.h"
+
+namespace {
+
+std::string Hex(std::uint64_t Digest) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "%016" PRIx64, Digest);
+  return Text;
+}
+
+// The x87's digest, from the file named by JULIASET_X87_ORBIT_DIGEST.
+std::string X87Digest() {
+  const char* File = std::getenv("JULIASET_X87_ORBIT_DIGEST");
+  if (File == nullptr)
+    return "";
+  std::ifstream In(File);
+  std::string Digest;
+  In >> Digest;
+  return Digest;
+}
+
+TEST(KernelTables, ExtendedIsTheSoftwareTypeWithoutTheX87) {
+  std::printf("long double here: %d significand bits; Extended: %s\n",
+              std::numeric_limits<long double>::digits,
+              ExtendedIsSoft ? "TSoftExtended" : "long double");
+#if !defined(__i386__) && !defined(__x86_64__)
+  EXPECT_TRUE(ExtendedIsSoft);
+#endif
+  if (std::numeric_limits<long double>::digits != 64) {
+    EXPECT_TRUE(ExtendedIsSoft);
+  }
+}
+
+TEST(KernelTables, StoredCoordinatesEqualTheModel) {
+  const TExtendedPrecision Precision;
+  const auto& Model = ModelTables::Coordinates();
+  for (int c = 1; c <= ColumnCount; ++c)
+    EXPECT_EQ(GridToPlane(c, RealMin, RealMax, ColumnCount), Model.ColumnReal[c]) << "column " << c;
+  for (int r = 1; r <= RowCount; ++r)
+    EXPECT_EQ(GridToPlane(r, ImagMin, ImagMax, RowCount), Model.RowImag[r]) << "row " << r;
+}
+
+// The column kernel as Draw runs it.
+TEST(KernelTables, EveryEscapeStepEqualsTheModel) {
+  const TExtendedPrecision Precision;
+  int Mismatches = 0;
+  for (int c = 1; c <= ColumnCount; ++c) {
+    std::int32_t Steps[RowCount + 1];
+    std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
+    ColumnEscapeSteps(c, Steps);
+    for (int r = 1; r <= RowCount; ++r)
+      if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
+        ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Steps[r] << " vs model "
+                      << ModelTables::EscapeStep(c, r);
+  }
+  EXPECT_EQ(Mismatches, 0);
+}
+
+TEST(KernelTables, EveryStoredValueAlongEveryOrbitEqualsTheX87) {
+  const std::string Expected = X87Digest();
+  ASSERT_EQ(Expected.size(), 16u) << "no x87 digest in JULIASET_X87_ORBIT_DIGEST";
+  const TExtendedPrecision Precision;
+  EXPECT_EQ(Hex(OrbitDigest<Extended>()), Expected);
+}
+
+// Plain double gives every escape step and most coordinates; the digest must tell it apart.
+TEST(KernelTables, PlainDoubleGivesAnotherDigest) {
+  const std::string Expected = X87Digest();
+  ASSERT_EQ(Expected.size(), 16u) << "no x87 digest in JULIASET_X87_ORBIT_DIGEST";
+  EXPECT_NE(Hex(OrbitDigest<double>()), Expected);
+}
+
+}  // namespace
