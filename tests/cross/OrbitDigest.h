@@ -5,7 +5,6 @@
 // folded with 64-bit FNV-1a over each value's bit pattern, low byte first on any processor.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "EscapeStep.h"
@@ -18,7 +17,8 @@ class TOrbitDigest {
       FHash *= 0x100000001b3;
     }
   }
-  void Add(double Value) { Add(std::bit_cast<std::uint64_t>(Value)); }
+  // The builtin, since some standard libraries still in use lack std::bit_cast.
+  void Add(double Value) { Add(__builtin_bit_cast(std::uint64_t, Value)); }
   std::uint64_t Value() const { return FHash; }
 
  private:

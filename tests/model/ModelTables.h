@@ -11,8 +11,8 @@
 
 namespace ModelTables {
 
-// The text of the table Name. The Windows tests embed the tables as resources
-// (tests/win32/ModelTableResources.cpp), the others read the files in tests/data
+// The text of the table Name. The Windows and web tests embed the tables as resources
+// (ModelTableResources.cpp), the others read the files in tests/data
 // (ModelTableFiles.cpp): a test links one of the two.
 std::string TableText(const char* Name);
 
