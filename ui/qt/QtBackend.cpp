@@ -121,12 +121,7 @@ void FatalError(const std::string& Message) {
 }
 
 std::optional<std::string_view> FindResourceData(std::string_view Name) {
-  if (EmbeddedResources == nullptr)
-    return std::nullopt;
-  for (const TEmbeddedResource* R = EmbeddedResources; R->Name != nullptr; ++R)
-    if (Name == R->Name)
-      return std::string_view(reinterpret_cast<const char*>(R->Data), R->Size);
-  return std::nullopt;
+  return FindEmbeddedResource(Name);
 }
 
 }  // namespace Backend
