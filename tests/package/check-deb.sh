@@ -9,19 +9,8 @@ Source=$2
 Work=$(mktemp -d)
 trap 'rm -rf "$Work"' EXIT
 
-Failures=0
-Passes=0
-Check() {  # Check DESCRIPTION COMMAND...
-  local What=$1
-  shift
-  if "$@"; then
-    Passes=$((Passes + 1))
-    echo "ok: $What"
-  else
-    Failures=$((Failures + 1))
-    echo "FAILED: $What"
-  fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 lintian --fail-on error "$Deb" >"$Work/lintian" 2>&1
 Status=$?
@@ -54,5 +43,4 @@ Check "changelog.Debian.gz's first entry is this version" \
   bash -c "zcat '$Doc/changelog.Debian.gz' | head -1 | grep -qF \"juliaset ($(dpkg-deb -f "$Deb" Version))\""
 Check "the manual page reads" bash -c "man -l '$Work/root/usr/share/man/man1/juliaset.1.gz' 2>/dev/null | grep -q 'juliaset - draw the Julia set'"
 
-echo "$Passes passed, $Failures failed"
-[[ $Failures -eq 0 ]]
+Summary

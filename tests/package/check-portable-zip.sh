@@ -12,19 +12,8 @@ Source=$4
 E2E=$5
 WineRun=$Source/cmake/toolchains/wine-run
 
-Failures=0
-Passes=0
-Check() {  # Check DESCRIPTION COMMAND...
-  local What=$1
-  shift
-  if "$@"; then
-    Passes=$((Passes + 1))
-    echo "ok: $What"
-  else
-    Failures=$((Failures + 1))
-    echo "FAILED: $What"
-  fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 rm -rf "$Work"
 Place="$Work/Mes programmes à moi/Jülia Ñame"
@@ -50,5 +39,4 @@ Status=$?
 tail -n 5 "$Work/e2e.log"
 Check "the exe runs from \"$Place\" and Draw paints the model's picture" test "$Status" -eq 0
 
-echo "$Passes passed, $Failures failed"
-[[ $Failures -eq 0 ]]
+Summary

@@ -19,22 +19,10 @@ Source=$6
 E2E=$7
 WineRun=$Source/cmake/toolchains/wine-run
 
-Failures=0
-Passes=0
-Check() {  # Check DESCRIPTION COMMAND...
-  local What=$1
-  shift
-  if "$@"; then
-    Passes=$((Passes + 1))
-    echo "ok: $What"
-  else
-    Failures=$((Failures + 1))
-    echo "FAILED: $What"
-  fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 Finish() {
-  echo "$Passes passed, $Failures failed"
-  [[ $Failures -eq 0 ]]
+  Summary
   exit
 }
 

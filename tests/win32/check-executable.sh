@@ -13,19 +13,8 @@ Objdump=${4:-objdump}
 Work=$(mktemp -d)
 trap 'rm -rf "$Work"' EXIT
 
-Failures=0
-Passes=0
-Check() {  # Check DESCRIPTION COMMAND...
-  local What=$1
-  shift
-  if "$@"; then
-    Passes=$((Passes + 1))
-    echo "ok: $What"
-  else
-    Failures=$((Failures + 1))
-    echo "FAILED: $What"
-  fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 for Tool in wrestool icotool xmllint python3 "$Objdump"; do
   if ! command -v "$Tool" >/dev/null; then
@@ -146,5 +135,4 @@ Check "OriginalFilename juliaset.exe" VersionIs OriginalFilename juliaset.exe
 Copyright=$(grep -m1 '^Copyright ' "$Source/LICENSE")
 Check "LegalCopyright is the licence's: $Copyright" VersionIs LegalCopyright "$Copyright"
 
-echo "$Passes passed, $Failures failed"
-[[ $Failures -eq 0 ]]
+Summary
