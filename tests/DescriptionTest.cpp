@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Application.h"
+#include "BrokenForm.h"
 #include "Description.h"
 #include "Unit1.h"
 #include "WindowLayout.h"
@@ -171,14 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TBrokenCase>& Info) { return Info.param.What; });
 
 // A broken description is a fault the program cannot go on from: it says why and ends.
-class TBrokenForm : public TForm {
- public:
-  TButton* Button1 = nullptr;
-};
-TBrokenForm* BrokenForm = nullptr;
-const TFormClass<TBrokenForm> TBrokenFormClass{
-    "TBrokenForm", {FormField("Button1", &TBrokenForm::Button1)}, {}};
-
 TEST(DescriptionDeathTest, CreatingAFormFromABrokenDescriptionExitsWithStatus1) {
   EXPECT_EXIT(
       {

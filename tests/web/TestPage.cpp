@@ -3,19 +3,12 @@
 #include <emscripten.h>
 
 #include "Application.h"
+#include "BrokenForm.h"
 #include "Button.h"
 #include "Form.h"
 #include "ThrowingForm.h"
 
 namespace {
-
-class TBrokenForm : public TForm {
- public:
-  TButton* Button1 = nullptr;
-};
-TBrokenForm* BrokenForm = nullptr;
-const TFormClass<TBrokenForm> TBrokenFormClass{
-    "TBrokenForm", {FormField("Button1", &TBrokenForm::Button1)}, {}};
 
 EM_JS(bool, JsQueryHas, (const char* Text),
       { return new URLSearchParams(location.search).get('form') == UTF8ToString(Text); });
