@@ -32,7 +32,8 @@ static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
 #endif
 
 // For Draw's step: inlined into the loop over the lanes even where the compiler finds it too
-// large, as it does with the software type (a call there costs a third of the kernel's time).
+// large, as it does with the software type, where the call itself would cost much of the
+// kernel's time.
 #if defined(__GNUC__)
 #define JULIASET_INLINE_STEP __attribute__((always_inline)) inline
 #else
