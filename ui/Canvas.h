@@ -16,6 +16,15 @@ struct TPixelMap {
   std::uint32_t TopByte = 0;
 };
 
+// A colour as a pixel of such a picture, and back.
+constexpr std::uint32_t PixelOf(TColor Color, std::uint32_t TopByte) {
+  return TopByte | (std::uint32_t{Red(Color)} << 16) | (std::uint32_t{Green(Color)} << 8) |
+         Blue(Color);
+}
+constexpr TColor ColorOfPixel(std::uint32_t Pixel) {
+  return RGBToColor((Pixel >> 16) & 0xFF, (Pixel >> 8) & 0xFF, Pixel & 0xFF);
+}
+
 // What a canvas draws on: a fixed-size picture kept by the windowing back end. The canvas
 // writes single pixels into the picture's memory itself and tells the target now and then that
 // it did: a call per pixel, or keeping track of where the changes are, would cost a drawing made
@@ -48,8 +57,7 @@ class TCanvas : public TObject {
   void SetPixel(int X, int Y, TColor Color) {
     if (X < 0 || Y < 0 || X >= FMap.Width || Y >= FMap.Height)
       return;
-    FMap.Pixels[Y * FMap.Stride + X] =
-        FMap.TopByte | (TColor{Red(Color)} << 16) | (TColor{Green(Color)} << 8) | Blue(Color);
+    FMap.Pixels[Y * FMap.Stride + X] = PixelOf(Color, FMap.TopByte);
     if (--FUntilReport == 0)
       ReportChanges();
   }

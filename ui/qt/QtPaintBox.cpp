@@ -5,10 +5,15 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cstdint>
+
 #include "PaintBox.h"
 #include "QtPeers.h"
 
 namespace {
+
+// Format_RGB32 is 0xffRRGGBB.
+constexpr std::uint32_t Opaque = 0xFF000000;
 
 class TPaintBoxWidget : public QWidget {
  public:
@@ -37,21 +42,19 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     FWidget.setGeometry(PaintBox.Left, PaintBox.Top, PaintBox.Width, PaintBox.Height);
   }
 
-  // Format_RGB32 is 0xffRRGGBB.
   TPixelMap PixelMap() override {
-    return {FPixels, FWidget.Picture.width(), FWidget.Picture.height(), FStride, 0xFF000000};
+    return {FPixels, FWidget.Picture.width(), FWidget.Picture.height(), FStride, Opaque};
   }
 
   void Fill(TColor Color) override {
-    FWidget.Picture.fill(ToRgb(Color));
+    FWidget.Picture.fill(PixelOf(Color, Opaque));
     PixelsSet();
   }
 
   TColor GetPixel(int X, int Y) const override {
     if (!FWidget.HasPicture)
       return clNone;
-    const QRgb Rgb = FPixels[Y * FStride + X];
-    return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
+    return ColorOfPixel(FPixels[Y * FStride + X]);
   }
 
  protected:
@@ -63,8 +66,6 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
   void Repaint() override { FWidget.repaint(); }
 
  private:
-  static QRgb ToRgb(TColor Color) { return qRgb(Red(Color), Green(Color), Blue(Color)); }
-
   TPaintBoxWidget FWidget;
   QRgb* const FPixels;
   const int FStride;

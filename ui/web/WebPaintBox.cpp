@@ -36,17 +36,14 @@ class TWebPaintBoxPeer : public Backend::TPaintBoxPeer {
   TPixelMap PixelMap() override { return {FPixels.data(), FWidth, FHeight, FWidth, Opaque}; }
 
   void Fill(TColor Color) override {
-    const std::uint32_t Pixel = Opaque | (std::uint32_t{Red(Color)} << 16) |
-                                (std::uint32_t{Green(Color)} << 8) | Blue(Color);
-    std::fill(FPixels.begin(), FPixels.end(), Pixel);
+    std::fill(FPixels.begin(), FPixels.end(), PixelOf(Color, Opaque));
     PixelsSet();
   }
 
   TColor GetPixel(int X, int Y) const override {
     if (!FHasPicture)
       return clNone;
-    const std::uint32_t Pixel = FPixels[static_cast<std::size_t>(Y) * FWidth + X];
-    return RGBToColor((Pixel >> 16) & 0xFF, (Pixel >> 8) & 0xFF, Pixel & 0xFF);
+    return ColorOfPixel(FPixels[static_cast<std::size_t>(Y) * FWidth + X]);
   }
 
  protected:

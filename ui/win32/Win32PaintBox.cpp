@@ -10,14 +10,6 @@
 
 namespace {
 
-// A DIB pixel is 0x00RRGGBB; a TColor is 0x00BBGGRR.
-constexpr std::uint32_t ToDib(TColor Color) {
-  return (TColor{Red(Color)} << 16) | (TColor{Green(Color)} << 8) | Blue(Color);
-}
-constexpr TColor FromDib(std::uint32_t Pixel) {
-  return RGBToColor((Pixel >> 16) & 0xFF, (Pixel >> 8) & 0xFF, Pixel & 0xFF);
-}
-
 // A 32-bit top-down DIB section selected into a memory DC of its own.
 class TDib {
  public:
@@ -107,14 +99,14 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   TPixelMap PixelMap() override { return {FPixels, FWidth, FHeight, FWidth, 0}; }
 
   void Fill(TColor Color) override {
-    std::fill_n(FPixels, FWidth * FHeight, ToDib(Color));
+    std::fill_n(FPixels, FWidth * FHeight, PixelOf(Color, 0));
     PixelsSet();
   }
 
   TColor GetPixel(int X, int Y) const override {
     if (!FHasPicture)
       return clNone;
-    return FromDib(FPixels[Y * FWidth + X]);
+    return ColorOfPixel(FPixels[Y * FWidth + X]);
   }
 
   LRESULT WindowProc(UINT Message, WPARAM WParam, LPARAM LParam) {
