@@ -1,8 +1,6 @@
 // The web back end: the form's window and the push button, as elements of the page.
 #include <emscripten.h>
 
-#include <algorithm>
-
 #include "Application.h"
 #include "Button.h"
 #include "Form.h"
@@ -24,29 +22,13 @@ EM_JS(int, JsCreateButton,
       });
 EM_JS(void, JsFocus, (int Element), { JuliasetPage.focus(Element); });
 
-// The description's client size; where it gives none, the window holds its controls with
-// the margin they keep from its top left corner.
-int ClientSize(const TForm& Form, int TForm::*Client, int TControl::*Extent) {
-  if (Form.*Client > 0)
-    return Form.*Client;
-  const bool Horizontal = Extent == &TControl::Width;
-  int Size = 0;
-  for (const TControl* Control : Form.Controls()) {
-    const int Start = Horizontal ? Control->Left : Control->Top;
-    Size = std::max(Size, 2 * Start + Control->*Extent);
-  }
-  return Size;
-}
-
 class TWebFormPeer : public Backend::TFormPeer {
  public:
   explicit TWebFormPeer(TForm& Form)
       : FCloseHandler(WebBackend::AddHandler(
             [&Form] { Application->DispatchEvent([&Form] { Form.DoClose(); }); })),
-        FElement(JsCreateForm(Form.Caption.c_str(), Form.Left, Form.Top,
-                              ClientSize(Form, &TForm::ClientWidth, &TControl::Width),
-                              ClientSize(Form, &TForm::ClientHeight, &TControl::Height),
-                              FCloseHandler)),
+        FElement(JsCreateForm(Form.Caption.c_str(), Form.Left, Form.Top, Form.ClientWidth,
+                              Form.ClientHeight, FCloseHandler)),
         FForm(Form) {}
   ~TWebFormPeer() override {
     WebBackend::RemoveElement(FElement);
