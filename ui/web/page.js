@@ -152,7 +152,7 @@ var JuliasetPage = (() => {
   // browser scales the canvas as image-rendering: pixelated says, to the nearest pixel: at a
   // ratio of 2 every picture pixel is an exact 2 x 2 block, never a blur. (A backing store of
   // one pixel per device pixel, scaled by the page, looks the same and makes every frame of a
-  // drawing cost the browser four times as much at that ratio.)
+  // drawing cost the browser several times as much at that ratio.)
   function createPaintBox(form, left, top, width, height) {
     const canvas = document.createElement('canvas');
     canvas.className = 'juliaset-paintbox';
