@@ -208,18 +208,10 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
                               [&] { PaintedAt.push_back(Recorder.PixelCount()); });
   ClickDraw();
 
-  const std::vector<int> Order = PlotOrder(
-      [](int c, int r) { return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)]; });
-  EXPECT_EQ(Recorder.Fills(), 1);
-  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "");
-  const auto PartWay = std::count_if(PaintedAt.begin(), PaintedAt.end(), [&](int Pixels) {
-    return Pixels > 0 && Pixels < static_cast<int>(Order.size());
-  });
-  std::printf("%zu reports, %zu paints, %td of them part-way\n", Recorder.Reports().size(),
-              PaintedAt.size(), PartWay);
-  EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
-  ASSERT_FALSE(PaintedAt.empty());
-  EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
+  const auto ModelStep = [](int c, int r) {
+    return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)];
+  };
+  ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelStep), PaintedAt);
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {

@@ -5,8 +5,11 @@
 // before, flushes included.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -111,4 +114,22 @@ inline std::string PlotOrderViolation(const std::vector<std::vector<int>>& Repor
   if (Next != static_cast<int>(Order.size()))
     return std::to_string(Next) + " of " + std::to_string(Order.size()) + " pixels were plotted";
   return {};
+}
+
+// What a Draw watched by Recorder must show: one fill, every pixel set in Order's order, and the
+// drawing area painted while Draw ran, not only at its end. PaintedAt holds the recorder's
+// PixelCount at each paint of the area.
+inline void ExpectDrawShownInPlotOrder(const TPlotRecorder& Recorder, const std::vector<int>& Order,
+                                       const std::vector<int>& PaintedAt) {
+  EXPECT_EQ(Recorder.Fills(), 1);
+  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "");
+  const auto PartWay = std::count_if(PaintedAt.begin(), PaintedAt.end(), [&](int Pixels) {
+    return Pixels > 0 && Pixels < static_cast<int>(Order.size());
+  });
+  std::printf("%u reports, %u paints, %d of them part-way\n",
+              static_cast<unsigned>(Recorder.Reports().size()),
+              static_cast<unsigned>(PaintedAt.size()), static_cast<int>(PartWay));
+  EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
+  ASSERT_FALSE(PaintedAt.empty());
+  EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
 }

@@ -462,18 +462,7 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
   ClickDraw();
   RemoveWindowSubclass(Area, WatchPaint, 1);
 
-  const std::vector<int> Order = PlotOrder(ModelTables::EscapeStep);
-  EXPECT_EQ(Recorder.Fills(), 1);
-  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "");
-  const auto PartWay = std::count_if(PaintedAt.begin(), PaintedAt.end(), [&](int Pixels) {
-    return Pixels > 0 && Pixels < static_cast<int>(Order.size());
-  });
-  std::printf("%u reports, %u paints, %d of them part-way\n",
-              static_cast<unsigned>(Recorder.Reports().size()),
-              static_cast<unsigned>(PaintedAt.size()), static_cast<int>(PartWay));
-  EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
-  ASSERT_FALSE(PaintedAt.empty());
-  EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
+  ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelTables::EscapeStep), PaintedAt);
 }
 
 // While Draw runs the loop is blocked, yet the picture reaches the window as it grows, column
