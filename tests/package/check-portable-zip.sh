@@ -14,6 +14,8 @@ WineRun=$Source/cmake/toolchains/wine-run
 
 # shellcheck source=../support/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+# shellcheck source=draw-under-wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/draw-under-wine.sh"
 
 rm -rf "$Work"
 Place="$Work/Mes programmes à moi/Jülia Ñame"
@@ -27,16 +29,7 @@ Check "LICENSE is the project's" cmp -s "$Place/$Name/LICENSE" "$Source/LICENSE"
 
 export WINEPREFIX=$Work/prefix WINEARCH=$Arch WINEDEBUG=-all HOME=$Work/home
 "$WineRun" --prepare || exit 1
-Launcher=$Work/start-from-zip
-cat >"$Launcher" <<LAUNCH
-#!/bin/bash
-cd "$Place/$Name" && exec "$WineRun" "$Place/$Name/juliaset.exe" "\$@"
-LAUNCH
-chmod +x "$Launcher"
-JULIASET_E2E_COMMAND="WINEPREFIX=$WINEPREFIX $Launcher" JULIASET_E2E_CLIENT_OFFSET=4,23 \
-  "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
-Status=$?
-tail -n 5 "$Work/e2e.log"
-Check "the exe runs from \"$Place\" and Draw paints the model's picture" test "$Status" -eq 0
+CheckDrawUnderWine "the exe runs from \"$Place\" and Draw paints the model's picture" \
+  "$Place/$Name/juliaset.exe" "$Place/$Name"
 
 Summary

@@ -21,6 +21,8 @@ WineRun=$Source/cmake/toolchains/wine-run
 
 # shellcheck source=../support/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+# shellcheck source=draw-under-wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/draw-under-wine.sh"
 Finish() {
   Summary
   exit
@@ -83,18 +85,8 @@ Check "shortcut's item list leads to $Target" test "${Targets[0]:-}" = "$Target"
 Check "shortcut's link information leads to $Target" test "${Targets[1]:-}" = "$Target"
 
 # The program the shortcut starts, pressed and compared with the model on a private Xvfb.
-Launcher=$Work/start-shortcut-target
-cat >"$Launcher" <<EOF
-#!/bin/bash
-exec "$WineRun" "${Targets[0]:-missing}" "\$@"
-EOF
-chmod +x "$Launcher"
-JULIASET_E2E_COMMAND="WINEPREFIX=$WINEPREFIX $Launcher" JULIASET_E2E_CLIENT_OFFSET=4,23 \
-  "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
-Status=$?
-tail -n 5 "$Work/e2e.log"
-Check "the shortcut's target opens the window, and Draw paints the model's picture" \
-  test "$Status" -eq 0
+CheckDrawUnderWine "the shortcut's target opens the window, and Draw paints the model's picture" \
+  "${Targets[0]:-missing}"
 
 wine "$InstallDir/Uninstall.exe" /S
 Status=$?
