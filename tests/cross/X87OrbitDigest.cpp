@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "OrbitDigest.h"
+#include "X87Control.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64, "the reference is the x87");
 
@@ -14,13 +15,9 @@ namespace {
 // At 64 bits whatever Extended is: with the software type the render's own guard leaves the
 // control word alone.
 std::uint64_t X87Digest() {
-  std::uint16_t Saved;
-  __asm__ volatile("fnstcw %0" : "=m"(Saved) : : "memory");
-  const std::uint16_t Wanted = Saved | 0x0300;
-  __asm__ volatile("fldcw %0" : : "m"(Wanted) : "memory");
-  const std::uint64_t Digest = OrbitDigest<long double>();
-  __asm__ volatile("fldcw %0" : : "m"(Saved) : "memory");
-  return Digest;
+  const X87::TRestore Restore;
+  X87::SetPrecision(X87::Precision64);
+  return OrbitDigest<long double>();
 }
 
 }  // namespace

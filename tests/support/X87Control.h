@@ -1,5 +1,6 @@
 // Direct access to the x87 control word, for tests that start the render from a chosen
-// precision. Written apart from the program's own guard, so that it can check that guard.
+// precision and for the x87 reference of other processors. Written apart from the program's
+// own guard, so that it can check that guard.
 #pragma once
 
 #include <cstdint>
