@@ -11,7 +11,7 @@
 #include "Unit1Constants.h"
 
 // Lanes per column, chosen with juliaset_bench (BM_KernelLanes, BM_SoftKernel; the figures are
-// in the README). On the x87 the chain of one step (three dependent operations, and zr's
+// in docs/speed.md). On the x87 the chain of one step (three dependent operations, and zr's
 // rounding store and reloads) is several times longer than the time the x87 needs to start the
 // step's eight operations: five orbits in flight keep it busy. A step in the software type is
 // long: two orbits side by side fill the gaps of one.

@@ -25,7 +25,7 @@ inline constexpr bool ExtendedIsSoft = std::is_same_v<Extended, TSoftExtended>;
 static_assert(ExtendedIsSoft || std::numeric_limits<Extended>::digits == 64,
               "the hardware path needs a 64-bit significand");
 
-// Two hints to GCC's x87 code (their worth is in the README's speed section). On the x87 a copy
+// Two hints to GCC's x87 code (their worth is in docs/speed.md). On the x87 a copy
 // of a register (fld st(i)) costs more than a load from memory.
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 #define JULIASET_X87_HINTS 1

@@ -276,7 +276,7 @@ const cases = {
     check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
   },
 
-  // The README's picture of the page: the window after Draw, as the screen shows it.
+  // The picture of the page in docs/web-page.md: the window after Draw, as the screen shows it.
   async screenshot(browser) {
     const page = await open(browser, 'juliaset.html');
     await drawAndWait(page);
