@@ -1,0 +1,36 @@
+// Where a window goes on the screen. Every back end places its main window by this one rule,
+// with the work area its platform reports: the screen less task bars and docks (on Win32 the
+// monitor's work area, on Qt the screen's available geometry, in a web page the viewport).
+#pragma once
+
+#include <algorithm>
+
+// A rectangle in the coordinates windows are placed in.
+struct TScreenRect {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+struct TScreenPoint {
+  int X = 0;
+  int Y = 0;
+};
+
+// One axis of PlaceWindow: back from the far edge as little as needed, but never before the
+// near one, so that a window too large still shows its title bar and left edge.
+constexpr int PlaceOnAxis(int AreaStart, int AreaExtent, int WindowExtent, int Stored) {
+  return std::max(AreaStart, std::min(Stored, AreaStart + AreaExtent - WindowExtent));
+}
+
+// The top-left corner of a window whose outer size (frame included) is OuterWidth x
+// OuterHeight and whose stored place is Stored: the stored place wherever the whole window fits
+// the work area there; else moved left and up as little as needed to fit; where it is wider or
+// taller than the work area, at the work area's left or top edge. A stored place before the
+// work area's edge (a task bar on the left or on top) moves onto it.
+constexpr TScreenPoint PlaceWindow(const TScreenRect& WorkArea, int OuterWidth, int OuterHeight,
+                                   TScreenPoint Stored) {
+  return {PlaceOnAxis(WorkArea.Left, WorkArea.Width, OuterWidth, Stored.X),
+          PlaceOnAxis(WorkArea.Top, WorkArea.Height, OuterHeight, Stored.Y)};
+}
