@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Application.h"
-#include "JuliaModel.h"
+#include "KnownSamples.h"
+#include "ModelPicture.h"
+#include "ModelTables.h"
 #include "PictureCompare.h"
 #include "PlotRecorder.h"
 #include "ThrowingForm.h"
@@ -50,24 +52,20 @@ QWidget* DrawingArea(QWidget* Window) {
   return nullptr;
 }
 
-const std::vector<uint32_t>& ModelPicture() {
-  static const std::vector<uint32_t> Picture = JuliaModel::Picture();
-  return Picture;
-}
-
 uint32_t ToColor(QRgb Rgb) {
   return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
 }
 
 int CanvasDifferences() {
-  return CountDifferences(ModelPicture(),
+  return CountDifferences(ModelTables::Picture(),
                           [](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
 }
 
 // What the window shows, as the window system would put it on screen.
 int ScreenDifferences() {
   const QImage Shown = DrawingArea(Window(*Form1))->grab().toImage();
-  return CountDifferences(ModelPicture(), [&](int x, int y) { return ToColor(Shown.pixel(x, y)); });
+  return CountDifferences(ModelTables::Picture(),
+                          [&](int x, int y) { return ToColor(Shown.pixel(x, y)); });
 }
 
 // Calls OnPaint whenever the widget paints.
@@ -208,10 +206,7 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
                               [&] { PaintedAt.push_back(Recorder.PixelCount()); });
   ClickDraw();
 
-  const auto ModelStep = [](int c, int r) {
-    return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)];
-  };
-  ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelStep), PaintedAt);
+  ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelTables::EscapeStep), PaintedAt);
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
@@ -241,13 +236,9 @@ TEST(EventLoop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
 }
 
 TEST(EscapeColor, RampRepeatsEvery51Steps) {
-  const struct {
-    int Step, Blue;
-  } Ramp[] = {{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 250}, {6, 45},  {7, 95},
-              {51, 0}, {52, 50}, {102, 0}, {153, 0}, {204, 0}, {255, 0}, {256, 50}};
-  for (const auto& Shade : Ramp) {
+  for (const TShade& Shade : BlueRamp) {
     EXPECT_EQ(EscapeColor(Shade.Step), TColor(Shade.Blue) << 16) << "step " << Shade.Step;
-    EXPECT_EQ(EscapeColor(Shade.Step), JuliaModel::BlueOfStep(Shade.Step));
+    EXPECT_EQ(EscapeColor(Shade.Step), ModelPicture::BlueOfStep(Shade.Step));
   }
 }
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Application.h"
-#include "JuliaModel.h"
+#include "ModelTables.h"
 #include "Unit1.h"
 #include "WindowLayout.h"
 
@@ -64,7 +64,7 @@ class Scaled : public testing::Test {
     for (int Y = 0; Y < Height; ++Y)
       for (int X = 0; X < Width; ++X) {
         const int x = X * 630 / Width, y = Y * 460 / Height;
-        const uint32_t Expected = Model[JuliaModel::PixelIndex(x, y)];
+        const uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
         const QRgb Rgb = Shown.pixel(Left + X, Top + Y);
         if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
           ADD_FAILURE() << "device pixel (" << X << ", " << Y << ") of the area: " << std::hex
@@ -74,7 +74,6 @@ class Scaled : public testing::Test {
     return Wrong;
   }
 
-  static inline const std::vector<uint32_t> Model = JuliaModel::Picture();
   QWidget* Window = nullptr;
   QPushButton* Button = nullptr;
   QWidget* Area = nullptr;

@@ -1,5 +1,6 @@
-// The Draw arithmetic against the independent MPFR model, and against the facts about the
-// picture that hold whatever computes it.
+// The Draw arithmetic against the independent MPFR model (its checked-in tables for the whole
+// grid, the model itself for single steps), and against the facts about the picture that hold
+// whatever computes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "ExtendedPrecision.h"
 #include "JuliaModel.h"
 #include "KnownSamples.h"
+#include "ModelTables.h"
 
 namespace {
 
@@ -33,11 +35,11 @@ TEST(Kernel, StoredCoordinatesEqualTheModel) {
   const TExtendedPrecision Precision;
   int PlainDoubleDiffers = 0;
   for (int c = 1; c <= ColumnCount; ++c) {
-    EXPECT_EQ(Column(c), JuliaModel::ColumnReal(c)) << "column " << c;
+    EXPECT_EQ(Column(c), ModelTables::Coordinates().ColumnReal[c]) << "column " << c;
     PlainDoubleDiffers += (RealMin + (RealMax - RealMin) * c / ColumnCount) != Column(c);
   }
   for (int r = 1; r <= RowCount; ++r) {
-    EXPECT_EQ(Row(r), JuliaModel::RowImag(r)) << "row " << r;
+    EXPECT_EQ(Row(r), ModelTables::Coordinates().RowImag[r]) << "row " << r;
     PlainDoubleDiffers += (ImagMin + (ImagMax - ImagMin) * r / RowCount) != Row(r);
   }
   // Shows the comparison can tell the two arithmetics apart.
@@ -45,13 +47,12 @@ TEST(Kernel, StoredCoordinatesEqualTheModel) {
 }
 
 TEST(Kernel, EveryEscapeStepEqualsTheModel) {
-  const auto& Expected = JuliaModel::CachedEscapeSteps();
   int Mismatches = 0;
   for (int c = 1; c <= ColumnCount; ++c)
     for (int r = 1; r <= RowCount; ++r)
-      if (Step(c, r) != Expected[JuliaModel::StepIndex(c, r)] && ++Mismatches <= 10)
+      if (Step(c, r) != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Step(c, r) << " vs model "
-                      << Expected[JuliaModel::StepIndex(c, r)];
+                      << ModelTables::EscapeStep(c, r);
   EXPECT_EQ(Mismatches, 0);
 }
 
@@ -61,16 +62,15 @@ TEST(Kernel, EveryEscapeStepEqualsTheModel) {
 template <int LaneCount>
 int ColumnKernelMismatches() {
   const TExtendedPrecision Precision;
-  const auto& Expected = JuliaModel::CachedEscapeSteps();
   int Mismatches = 0;
   for (int c = 1; c <= ColumnCount; ++c) {
     std::int32_t Steps[RowCount + 1];
     std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
     ColumnEscapeSteps<Extended, LaneCount>(c, Steps);
     for (int r = 1; r <= RowCount; ++r)
-      if (Steps[r] != Expected[JuliaModel::StepIndex(c, r)] && ++Mismatches <= 10)
+      if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
         ADD_FAILURE() << LaneCount << " lanes, sample (" << c << ", " << r << "): " << Steps[r]
-                      << " vs model " << Expected[JuliaModel::StepIndex(c, r)];
+                      << " vs model " << ModelTables::EscapeStep(c, r);
   }
   return Mismatches;
 }
@@ -88,9 +88,7 @@ TEST(Kernel, KnownSamplesEscapeWhereTheyShould) {
   for (const TKnownSample& Case : KnownSamples()) {
     EXPECT_EQ(Step(Case.Column, Case.Row), Case.Step)
         << "sample (" << Case.Column << ", " << Case.Row << ")";
-    EXPECT_EQ(
-        JuliaModel::EscapeStep(JuliaModel::ColumnReal(Case.Column), JuliaModel::RowImag(Case.Row)),
-        Case.Step)
+    EXPECT_EQ(ModelTables::EscapeStep(Case.Column, Case.Row), Case.Step)
         << "model at (" << Case.Column << ", " << Case.Row << ")";
   }
   EXPECT_EQ(Column(315), 0.0);

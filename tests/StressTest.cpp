@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Application.h"
-#include "JuliaModel.h"
+#include "ModelTables.h"
 #include "PictureGrid.h"
 #include "Unit1.h"
 
@@ -38,7 +38,7 @@ TEST(Stress, ManyDrawsInARowGiveTheModelsPictureEveryTime) {
   QPushButton* Button = QApplication::topLevelWidgets().value(0)->findChild<QPushButton*>();
   ASSERT_NE(Button, nullptr);
 
-  const std::vector<uint32_t> Expected = JuliaModel::Picture();
+  const std::vector<uint32_t>& Expected = ModelTables::Picture();
   const int Draws = DrawCount();
   int Different = 0;
   for (int Draw = 1; Draw <= Draws; ++Draw) {

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "JuliaModel.h"
+#include "ModelTables.h"
 #include "RetainedWindow.h"
 #include "Session.h"
 
@@ -490,7 +490,7 @@ TEST(TScreenshotFile, ShowsTheModelPictureInItsDrawingArea) {
   ASSERT_TRUE(Screenshot) << "cannot read " << Path << " (scripts/update-screenshot makes it)";
   ASSERT_EQ(Screenshot->Width, FormClientSize.X);
   ASSERT_EQ(Screenshot->Height, FormClientSize.Y);
-  const TPicture Model{PictureGrid::Width, PictureGrid::Height, JuliaModel::Picture()};
+  const TPicture Model{PictureGrid::Width, PictureGrid::Height, ModelTables::Picture()};
   const std::string Wrong = Differences(
       Screenshot->Crop(DrawingArea.Left, DrawingArea.Top, DrawingArea.Width, DrawingArea.Height),
       Model);

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "JuliaModel.h"
 #include "Session.h"
 
 using namespace std::chrono_literals;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "JuliaModel.h"
+#include "ModelTables.h"
 
 std::string ArtifactPath(const std::string& Suffix) {
   const auto* Test = testing::UnitTest::GetInstance()->current_test_info();
@@ -146,7 +146,7 @@ void TE2ESession::SetUpTestSuite() {
     X = new TXConnection(Server->DisplayName());
     if (const std::string Problem = X->VisualProblem(); !Problem.empty())
       throw std::runtime_error(Problem);
-    Model = new TPicture{PictureGrid::Width, PictureGrid::Height, JuliaModel::Picture()};
+    Model = new TPicture{PictureGrid::Width, PictureGrid::Height, ModelTables::Picture()};
   } catch (const std::exception& Error) {
     SuiteProblem = new std::string(Error.what());
   }

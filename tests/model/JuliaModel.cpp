@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ModelPicture.h"
+
 namespace JuliaModel {
 
 namespace {
@@ -177,19 +179,9 @@ const std::vector<int>& CachedEscapeSteps() {
   return Steps;
 }
 
-uint32_t BlueOfStep(int k) {
-  return static_cast<uint32_t>((k * 50) % 255) << 16;
-}
-
 std::vector<uint32_t> Picture() {
-  std::vector<uint32_t> Pixels(PictureGrid::Width * PictureGrid::Height, White);
   const std::vector<int>& Steps = CachedEscapeSteps();
-  // Samples are plotted at their own (c, r); those of column 630 and row 460 fall outside.
-  for (int r = 1; r < PictureGrid::Height; ++r)
-    for (int c = 1; c < PictureGrid::Width; ++c)
-      if (const int k = Steps[StepIndex(c, r)]; k != 0)
-        Pixels[PixelIndex(c, r)] = BlueOfStep(k);
-  return Pixels;
+  return ModelPicture::FromSteps([&](int c, int r) { return Steps[StepIndex(c, r)]; });
 }
 
 }  // namespace JuliaModel

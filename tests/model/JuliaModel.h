@@ -49,9 +49,6 @@ std::vector<int> EscapeSteps();
 // The same grid, computed on first use and kept for the rest of the process.
 const std::vector<int>& CachedEscapeSteps();
 
-// Colour of a sample that escaped at step k, as 0x00BBGGRR: pure blue (k * 50) mod 255.
-uint32_t BlueOfStep(int k);
-
 // The finished drawing area, pixel (x, y) at PixelIndex(x, y): white where nothing was plotted.
 std::vector<uint32_t> Picture();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KnownSamples.h"
+#include "ModelPicture.h"
 
 namespace {
 
@@ -62,13 +63,8 @@ TEST(JuliaModelSteps, TopRowEscapesAtFirstOrSecondStep) {
 }
 
 TEST(JuliaModelColours, BlueRamp) {
-  const struct {
-    int Step;
-    uint32_t Blue;
-  } Ramp[] = {{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 250}, {6, 45},  {7, 95},
-              {51, 0}, {52, 50}, {102, 0}, {153, 0}, {204, 0}, {255, 0}, {256, 50}};
-  for (const auto& Entry : Ramp)
-    EXPECT_EQ(JuliaModel::BlueOfStep(Entry.Step), Entry.Blue << 16) << "step " << Entry.Step;
+  for (const TShade& Entry : BlueRamp)
+    EXPECT_EQ(ModelPicture::BlueOfStep(Entry.Step), Entry.Blue << 16) << "step " << Entry.Step;
 }
 
 TEST(JuliaModelPicture, PlotsEachSampleAtItsOwnPosition) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ModelPicture.h"
+
 namespace ModelTables {
 
 namespace {
@@ -100,15 +102,6 @@ std::vector<int> ReadEscapeSteps() {
   return Steps;
 }
 
-std::vector<std::uint32_t> MakePicture() {
-  std::vector<std::uint32_t> Pixels(PictureGrid::Width * PictureGrid::Height, White);
-  for (int c = 1; c < PictureGrid::Width; ++c)
-    for (int r = 1; r < PictureGrid::Height; ++r)
-      if (const int k = EscapeStep(c, r); k != 0)
-        Pixels[PixelIndex(c, r)] = static_cast<std::uint32_t>((k * 50) % 255) << 16;
-  return Pixels;
-}
-
 }  // namespace
 
 const TCoordinates& Coordinates() {
@@ -122,7 +115,7 @@ int EscapeStep(int c, int r) {
 }
 
 const std::vector<std::uint32_t>& Picture() {
-  static const std::vector<std::uint32_t> Pixels = MakePicture();
+  static const std::vector<std::uint32_t> Pixels = ModelPicture::FromSteps(EscapeStep);
   return Pixels;
 }
 

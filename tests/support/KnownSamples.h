@@ -2,6 +2,7 @@
 // and the runs along row 230, which carries the real axis. Step 0: the orbit stays.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "PictureGrid.h"
@@ -42,3 +43,13 @@ TTopRowSteps CountTopRowSteps(TStepAt StepAt) {
   }
   return Counts;
 }
+
+// The blue of a sample that escaped at Step, as the description's (k * 50) mod 255 gives it,
+// worked out by hand where the ramp wraps.
+struct TShade {
+  int Step;
+  std::uint32_t Blue;
+};
+inline constexpr TShade BlueRamp[] = {{1, 50},  {2, 100}, {3, 150}, {4, 200}, {5, 250},
+                                      {6, 45},  {7, 95},  {51, 0},  {52, 50}, {102, 0},
+                                      {153, 0}, {204, 0}, {255, 0}, {256, 50}};
