@@ -6,12 +6,16 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -207,6 +211,35 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
   ClickDraw();
 
   ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelTables::EscapeStep), PaintedAt);
+}
+
+// Input that arrives while Draw runs waits for it: a click and a key queued during a Draw each
+// start a Draw of their own once it has ended, one after another.
+TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
+  TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
+  bool Queued = false;
+  Recorder.OnReport = [&] {
+    if (std::exchange(Queued, true))
+      return;
+    const QPointF Centre = QRectF(Button->rect()).center();
+    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          Button, new QMouseEvent(Type, Centre, Button->mapToGlobal(Centre), Qt::LeftButton,
+                                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(Button, new QKeyEvent(Type, Qt::Key_Space, Qt::NoModifier, " "));
+  };
+  ClickDraw();
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Recorder.Fills() < 3 && std::chrono::steady_clock::now() < Deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(Queued) << "Draw never reported its pixels";
+
+  const auto ModelStep = [](int c, int r) {
+    return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)];
+  };
+  ExpectDrawsOneAfterAnother(Recorder, PlotOrder(ModelStep), 3);
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {

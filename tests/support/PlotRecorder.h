@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,15 @@ class TPlotRecorder : public TCanvasTarget {
   // Pixels set since the last fill.
   int PixelCount() const { return FPixelCount; }
   int Fills() const { return FFills; }
+  // PixelCount just before each fill: how far the Draw before had come when the next began.
+  const std::vector<int>& PixelsBeforeFills() const { return FPixelsBeforeFills; }
+  // Called at each report, before it goes on to the back end: a test can make input arrive
+  // in the middle of a Draw.
+  std::function<void()> OnReport;
 
   TPixelMap PixelMap() override { return FInner.PixelMap(); }
   void Fill(TColor Color) override {
+    FPixelsBeforeFills.push_back(FPixelCount);
     FInner.Fill(Color);
     TakeSnapshot();
     FReports.clear();
@@ -55,6 +62,8 @@ class TPlotRecorder : public TCanvasTarget {
       }
     FPixelCount += static_cast<int>(Changed.size());
     FReports.push_back(std::move(Changed));
+    if (OnReport)
+      OnReport();
     FInner.PixelsSet();
   }
   TColor GetPixel(int X, int Y) const override { return FInner.GetPixel(X, Y); }
@@ -72,6 +81,7 @@ class TPlotRecorder : public TCanvasTarget {
   TCanvasTarget& FInner;
   std::vector<std::uint32_t> FSnapshot;
   std::vector<std::vector<int>> FReports;
+  std::vector<int> FPixelsBeforeFills;
   int FPixelCount = 0;
   int FFills = 0;
 };
@@ -132,4 +142,18 @@ inline void ExpectDrawShownInPlotOrder(const TPlotRecorder& Recorder, const std:
   EXPECT_GT(PartWay, 0) << "the area painted only once Draw had ended";
   ASSERT_FALSE(PaintedAt.empty());
   EXPECT_EQ(PaintedAt.back(), static_cast<int>(Order.size()));
+}
+
+// What Draws Draws watched by Recorder must show when each begins only once the one before has
+// ended: every fill after the first comes once all of Order is plotted, and the last Draw plots
+// Order in its order. A fill part-way through a Draw is a Draw begun inside another.
+inline void ExpectDrawsOneAfterAnother(const TPlotRecorder& Recorder, const std::vector<int>& Order,
+                                       int Draws) {
+  const std::vector<int>& Before = Recorder.PixelsBeforeFills();
+  for (int Draw = 1; Draw < static_cast<int>(Before.size()); ++Draw)
+    EXPECT_EQ(Before[Draw], static_cast<int>(Order.size()))
+        << "Draw " << Draw + 1 << " began when Draw " << Draw << " had set " << Before[Draw]
+        << " of its " << Order.size() << " pixels";
+  EXPECT_EQ(Recorder.Fills(), Draws);
+  EXPECT_EQ(PlotOrderViolation(Recorder.Reports(), Order), "") << "the last Draw";
 }
