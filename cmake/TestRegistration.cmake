@@ -1,0 +1,92 @@
+# Every test is registered through one of the two functions below, with its labels, so that a
+# stage of scripts/test (or a developer) chooses tests by what they are, not by their names:
+#   unit      the kernel, the model, the component layer, files checked on their own
+#   gui       a window of the program's in a test process (offscreen Qt, or Wine's desktop)
+#   e2e       the built program as a user starts it, on a private X server
+#   wine      runs under Wine
+#   cross     runs under qemu, built for another processor
+#   web       runs under node or in headless Chromium
+#   package   what an installer or a package puts on a machine
+#   sanitize  runs in the sanitizer build
+#   soft      runs in the build with the software extended type
+# The build's platform label (wine, web, cross) is added to every test of a Windows, web or
+# cross build, so that the same registration serves the native and the other builds.
+#
+# Names: a GoogleTest case keeps its Suite.Case; every other test is lowercase_with_underscores.
+
+set(JULIASET_TEST_LABELS unit gui e2e wine cross web package sanitize soft)
+
+if(JULIASET_BACKEND STREQUAL "win32")
+  set(JULIASET_PLATFORM_LABEL wine)
+elseif(JULIASET_BACKEND STREQUAL "web")
+  set(JULIASET_PLATFORM_LABEL web)
+elseif(CMAKE_CROSSCOMPILING)
+  set(JULIASET_PLATFORM_LABEL cross)
+else()
+  set(JULIASET_PLATFORM_LABEL "")
+endif()
+
+# The labels given, checked, with the build's platform label; into ${Out}.
+function(juliaset_test_labels Out What)
+  if(NOT ARGN)
+    message(FATAL_ERROR "${What}: no LABELS (one or more of ${JULIASET_TEST_LABELS})")
+  endif()
+  foreach(Label IN LISTS ARGN)
+    if(NOT Label IN_LIST JULIASET_TEST_LABELS)
+      message(FATAL_ERROR "${What}: label '${Label}' is not one of ${JULIASET_TEST_LABELS}")
+    endif()
+  endforeach()
+  set(Labels ${ARGN} ${JULIASET_PLATFORM_LABEL})
+  list(REMOVE_DUPLICATES Labels)
+  set(${Out} "${Labels}" PARENT_SCOPE)
+endfunction()
+
+# juliaset_add_test(NAME <name> LABELS <label>... COMMAND <command> [<arg>...]
+#                   [WORKING_DIRECTORY <dir>])
+# add_test with labels; further properties with set_tests_properties.
+function(juliaset_add_test)
+  cmake_parse_arguments(PARSE_ARGV 0 Arg "" "NAME;WORKING_DIRECTORY" "LABELS;COMMAND")
+  if(NOT Arg_NAME OR NOT Arg_COMMAND OR Arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "juliaset_add_test(NAME <name> LABELS <label>... COMMAND ...)")
+  endif()
+  if(NOT Arg_NAME MATCHES "^[a-z0-9_]+$")
+    message(FATAL_ERROR "test name '${Arg_NAME}': lowercase_with_underscores")
+  endif()
+  juliaset_test_labels(Labels "test ${Arg_NAME}" ${Arg_LABELS})
+  if(Arg_WORKING_DIRECTORY)
+    add_test(NAME ${Arg_NAME} COMMAND ${Arg_COMMAND} WORKING_DIRECTORY ${Arg_WORKING_DIRECTORY})
+  else()
+    add_test(NAME ${Arg_NAME} COMMAND ${Arg_COMMAND})
+  endif()
+  set_tests_properties(${Arg_NAME} PROPERTIES LABELS "${Labels}")
+endfunction()
+
+# juliaset_discover_tests(<target> LABELS <label>... [<gtest_discover_tests options>...])
+# Lists a test program's tests once it is built, as gtest_discover_tests does, with more time
+# than its 5 s: a sanitized Qt program may take longer to start on a busy two-core machine, and
+# a listing cut off fails the build. Listing computes nothing.
+function(juliaset_discover_tests Target)
+  # LABELS runs up to the next keyword (labels are lowercase, keywords uppercase).
+  set(Labels "")
+  set(Options "")
+  set(InLabels FALSE)
+  foreach(Arg IN LISTS ARGN)
+    if(Arg STREQUAL "LABELS")
+      set(InLabels TRUE)
+    elseif(InLabels AND NOT Arg MATCHES "^[A-Z_]+$")
+      list(APPEND Labels ${Arg})
+    else()
+      set(InLabels FALSE)
+      list(APPEND Options ${Arg})
+    endif()
+  endforeach()
+  juliaset_test_labels(Labels "tests of ${Target}" ${Labels})
+  # gtest_discover_tests passes its PROPERTIES on one value at a time, which would split a list
+  # of labels: a file of this directory's, read by ctest after the listing, labels them.
+  set(TestList juliaset_tests_of_${Target})
+  gtest_discover_tests(${Target} DISCOVERY_TIMEOUT 20 TEST_LIST ${TestList} ${Options})
+  set(LabelFile ${CMAKE_CURRENT_BINARY_DIR}/${Target}_labels.cmake)
+  file(WRITE ${LabelFile}
+       "if(${TestList})\n  set_tests_properties(\${${TestList}} PROPERTIES LABELS \"${Labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${LabelFile})
+endfunction()
