@@ -235,11 +235,7 @@ TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
   while (Recorder.Fills() < 3 && std::chrono::steady_clock::now() < Deadline)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(Queued) << "Draw never reported its pixels";
-
-  const auto ModelStep = [](int c, int r) {
-    return JuliaModel::CachedEscapeSteps()[JuliaModel::StepIndex(c, r)];
-  };
-  ExpectDrawsOneAfterAnother(Recorder, PlotOrder(ModelStep), 3);
+  ExpectDrawsOneAfterAnother(Recorder, PlotOrder(ModelTables::EscapeStep), 3);
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
