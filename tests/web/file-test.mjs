@@ -1,0 +1,32 @@
+// The downloaded page opened from disk (file://), as a double-click opens it, in a browser with
+// its default settings: it shows its window, and its Draw paints the model's picture.
+// Usage: node file-test.mjs <folder with juliaset.html> <model table>
+import {resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+import {Browser} from './browser.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, waitForEvents, windowShown} from './page-checks.mjs';
+import {modelPicture, readEscapeSteps} from './picture.mjs';
+
+const [folder, tablePath] = process.argv.slice(2);
+const url = pathToFileURL(resolve(folder, 'juliaset.html')).href;
+
+const browser = await Browser.launch();
+try {
+  const page = await browser.newPage();
+  const evaluate = (e) => page.evaluate(e);
+  await page.goto(url);
+  // What keeps a page of three files from loading there: a file may not fetch its neighbours.
+  equal(await evaluate(`fetch('juliaset.webmanifest').then(() => 'fetched', () => 'refused')`), 'refused',
+        'a fetch of a file beside the page (the browser is not as it comes)');
+  await windowShown(evaluate);
+  const {x, y} = await drawButtonCentre(evaluate);
+  await page.click(x, y);
+  await waitForEvents(evaluate, 1, 20);
+  const wrong = await canvasDifferences(evaluate, modelPicture(readEscapeSteps(tablePath)));
+  check(wrong === null, `Draw in ${url}: ${wrong}`);
+  check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
+} finally {
+  await browser.close();
+}
+console.log(`${url}: passed`);
