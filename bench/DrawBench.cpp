@@ -43,7 +43,7 @@ void KernelPicture(benchmark::State& State) {
   for (auto _ : State) {
     std::int32_t Steps[RowCount + 1];
     for (std::int32_t c = 1; c <= ColumnCount; ++c) {
-      ColumnEscapeSteps<TExt, LaneCount>(c, Steps);
+      ColumnEscapeSteps<DrawParameters, TExt, LaneCount>(c, Steps);
       benchmark::DoNotOptimize(Steps);
     }
   }

@@ -19,7 +19,7 @@ namespace {
 // inlines it into the one long call of main.
 std::int64_t ColumnSum(std::int32_t c) {
   std::int32_t Steps[RowCount + 1];
-  ColumnEscapeSteps(c, Steps);
+  ColumnEscapeSteps<DrawParameters>(c, Steps);
   std::int64_t Sum = 0;
   for (std::int32_t r = 1; r <= RowCount; ++r)
     Sum += Steps[r];

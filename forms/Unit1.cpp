@@ -20,7 +20,7 @@ void TForm1::Button1Click(TObject* Sender) {
   for (std::int32_t c = 1; c <= ColumnCount; ++c) {
     // A column is computed whole, then plotted top to bottom.
     std::int32_t Steps[RowCount + 1];
-    ColumnEscapeSteps(c, Steps);
+    ColumnEscapeSteps<DrawParameters>(c, Steps);
     for (std::int32_t r = 1; r <= RowCount; ++r)
       if (const std::int32_t k = Steps[r]; k != 0)
         Canvas->SetPixel(c, r, EscapeColor(k));

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "EscapeStep.h"
-#include "Unit1Constants.h"
+#include "PictureParameters.h"
 
 // Lanes per column, chosen with juliaset_bench (BM_KernelLanes, BM_SoftKernel; the figures are
 // in docs/speed.md). On the x87 the chain of one step (three dependent operations, and zr's
@@ -18,12 +18,12 @@
 template <class TExt>
 inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 2;
 
-// Steps[r] becomes EscapeStep of the sample in column c and row r, for r = 1 to RowCount. A
+// Steps[r] becomes EscapeStep of the sample in column c and row r, for r = 1 to P.RowCount. A
 // sample leaves its lane when its orbit ends, and the lane takes the next row.
-template <class TExt = Extended, int LaneCount = LaneCountFor<TExt>>
-void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
-  static_assert(LaneCount >= 1 && LaneCount <= RowCount);
-  const double cr = GridToPlane<TExt>(c, RealMin, RealMax, ColumnCount);
+template <const TPictureParameters& P, class TExt = Extended, int LaneCount = LaneCountFor<TExt>>
+void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+  static_assert(LaneCount >= 1 && LaneCount <= P.RowCount);
+  const double cr = GridToPlane<TExt>(c, P.RealMin, P.RealMax, P.ColumnCount);
   // Lane L follows the orbit of row Rows[L] (0 once the column has no rows left for it). Plain
   // arrays and a loop that visits the lanes in turn, because that is what GCC 12 compiles well:
   // from a struct per lane it stores zr and zi together through an SSE register, and from an
@@ -34,13 +34,13 @@ void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
   std::int32_t Rows[LaneCount];
   std::int32_t NextRow = 1;
   const auto TakeNextRow = [&](int Lane) {
-    if (NextRow > RowCount) {
+    if (NextRow > P.RowCount) {
       Rows[Lane] = 0;
       return false;
     }
     Rows[Lane] = NextRow;
     Zr[Lane] = cr;
-    Zi[Lane] = GridToPlane<TExt>(NextRow, ImagMin, ImagMax, RowCount);
+    Zi[Lane] = GridToPlane<TExt>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
     K[Lane] = 0;
     ++NextRow;
     return true;
@@ -48,7 +48,7 @@ void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
 
   // The limit stays in an x87 register for the whole column. Left a constant, it is loaded
   // from memory for every compare and dropped after it: two x87 operations more per step.
-  TExt Limit = EscapeLimit;
+  TExt Limit = P.EscapeLimit;
   HoldInRegister(Limit);
 
   int Busy = 0;
@@ -57,7 +57,7 @@ void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[RowCount + 1]) {
   for (int Lane = 0; Busy != 0; Lane = Lane + 1 == LaneCount ? 0 : Lane + 1) {
     if (Rows[Lane] == 0)
       continue;
-    const std::int32_t k = AdvanceOrbit<TExt>(Zr[Lane], Zi[Lane], K[Lane], Limit);
+    const std::int32_t k = AdvanceOrbit<P, TExt>(Zr[Lane], Zi[Lane], K[Lane], Limit);
     if (k == OrbitGoing)
       continue;
     Steps[Rows[Lane]] = k;

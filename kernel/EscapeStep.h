@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "Extended.h"
-#include "Unit1Constants.h"
+#include "PictureParameters.h"
 
 // Grid position to plane: Min + ((Max - Min) * Index) / Count, in that order, with the
 // intermediates in extended precision and the result rounded to double.
@@ -41,42 +41,42 @@ JULIASET_INLINE_STEP bool SquaresExceed(double zr, double zi, const TExt& ZrSqua
 }
 
 // One turn of the step loop for an orbit whose stored values are zr and zi after k steps (k = 0:
-// the point itself). First the test of step k, m = zr * zr + zi * zi > EscapeLimit, which the
+// the point itself). First the test of step k, m = zr * zr + zi * zi > P.EscapeLimit, which the
 // point itself skips; then, unless the orbit has ended, step k + 1:
-//   new zr = zr * zr - zi * zi - ParamReal,  new zi = (zr * 2.0) * zi - ParamImag.
+//   new zr = zr * zr - zi * zi - P.ParamReal,  new zi = (zr * 2.0) * zi - P.ParamImag.
 // So the squares serve both m and the step that follows. Intermediates are extended, the
-// stored zr and zi are doubles; Limit is EscapeLimit as an extended value, which a caller that
+// stored zr and zi are doubles; Limit is P.EscapeLimit as an extended value, which a caller that
 // runs many orbits makes once. Returns OrbitGoing, or once the orbit has ended the step at
-// which it left |z|^2 <= EscapeLimit (1 to MaxIterations), or 0 if it stayed.
-template <class TExt = Extended>
+// which it left |z|^2 <= P.EscapeLimit (1 to P.MaxIterations), or 0 if it stayed.
+template <const TPictureParameters& P, class TExt = Extended>
 JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
-                                               const TExt Limit = TExt(EscapeLimit)) {
+                                               const TExt Limit = TExt(P.EscapeLimit)) {
   const TExt ZrSquared = TExt(zr) * zr;
   const TExt ZiSquared = TExt(zi) * zi;
   if (k != 0 && SquaresExceed(zr, zi, ZrSquared, ZiSquared, Limit)) [[unlikely]]
     return k;
-  if (k == MaxIterations) [[unlikely]]
+  if (k == P.MaxIterations) [[unlikely]]
     return 0;
   // Doubling a double is exact (|zr| <= 5 here, far from overflow): zr * 2.0 is formed in
   // double, which spares the x87 one operation. And zi is read again, not kept on the x87.
   ReadAgain<TExt>(zi);
-  const double NewZr = static_cast<double>(ZrSquared - ZiSquared - ParamReal);
-  const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - ParamImag);
+  const double NewZr = static_cast<double>(ZrSquared - ZiSquared - P.ParamReal);
+  const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - P.ParamImag);
   zr = NewZr;
   zi = NewZi;
   ++k;
   return OrbitGoing;
 }
 
-// The step (1 to MaxIterations) at which the orbit of (cr, ci) leaves |z|^2 <= EscapeLimit,
-// or 0 if it stays.
-template <class TExt = Extended>
+// The step (1 to P.MaxIterations) at which the orbit of (cr, ci) leaves
+// |z|^2 <= P.EscapeLimit, or 0 if it stays.
+template <const TPictureParameters& P, class TExt = Extended>
 std::int32_t EscapeStep(double cr, double ci) {
   double zr = cr;
   double zi = ci;
   std::int32_t k = 0;
   std::int32_t Result;
-  while ((Result = AdvanceOrbit<TExt>(zr, zi, k)) == OrbitGoing) {
+  while ((Result = AdvanceOrbit<P, TExt>(zr, zi, k)) == OrbitGoing) {
   }
   return Result;
 }

@@ -14,6 +14,7 @@
 #include "JuliaModel.h"
 #include "KnownSamples.h"
 #include "ModelTables.h"
+#include "Unit1Constants.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ double Row(int r) {
 
 int Step(int c, int r) {
   const TExtendedPrecision Precision;
-  return EscapeStep(Column(c), Row(r));
+  return EscapeStep<DrawParameters>(Column(c), Row(r));
 }
 
 // Every stored coordinate, bit for bit. Hundreds of them differ from plain double
@@ -66,7 +67,7 @@ int ColumnKernelMismatches() {
   for (int c = 1; c <= ColumnCount; ++c) {
     std::int32_t Steps[RowCount + 1];
     std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
-    ColumnEscapeSteps<Extended, LaneCount>(c, Steps);
+    ColumnEscapeSteps<DrawParameters, Extended, LaneCount>(c, Steps);
     for (int r = 1; r <= RowCount; ++r)
       if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
         ADD_FAILURE() << LaneCount << " lanes, sample (" << c << ", " << r << "): " << Steps[r]
@@ -113,7 +114,7 @@ TEST(Kernel, FirstStepOfEveryOrbitEqualsTheModel) {
       double zr = Column(c);
       double zi = Row(r);
       std::int32_t k = 0;
-      ASSERT_EQ(AdvanceOrbit(zr, zi, k), OrbitGoing);
+      ASSERT_EQ(AdvanceOrbit<DrawParameters>(zr, zi, k), OrbitGoing);
       const JuliaModel::TIterate Model = JuliaModel::Step(Column(c), Row(r));
       if ((zr != Model.Zr || zi != Model.Zi) && ++Mismatches <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << ")";
@@ -129,7 +130,7 @@ TEST(Kernel, SquaredModulusOfExactly25DoesNotEscape) {
   ASSERT_EQ(Next.Zr, 4.0);
   ASSERT_EQ(Next.Zi, 3.0);
   const TExtendedPrecision Precision;
-  EXPECT_EQ(EscapeStep(Cr, Ci), 2);
+  EXPECT_EQ(EscapeStep<DrawParameters>(Cr, Ci), 2);
   EXPECT_EQ(JuliaModel::EscapeStep(Cr, Ci), 2);
 }
 

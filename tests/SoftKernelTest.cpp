@@ -18,6 +18,7 @@
 #include "EscapeStep.h"
 #include "ExtendedPrecision.h"
 #include "SoftExtended.h"
+#include "Unit1Constants.h"
 
 #if defined(__GLIBC__)
 #include <fpu_control.h>
@@ -89,8 +90,9 @@ TEST(SoftKernel, StoresTheSameValuesAsTheX87AlongEveryOrbit) {
       std::int32_t HardK = 0;
       std::int32_t SoftK = 0;
       for (;;) {
-        const std::int32_t Hard = AdvanceOrbit<long double>(HardZr, HardZi, HardK);
-        const std::int32_t Soft = AdvanceOrbit<TSoftExtended>(SoftZr, SoftZi, SoftK);
+        const std::int32_t Hard = AdvanceOrbit<DrawParameters, long double>(HardZr, HardZi, HardK);
+        const std::int32_t Soft =
+            AdvanceOrbit<DrawParameters, TSoftExtended>(SoftZr, SoftZi, SoftK);
         if (Soft != Hard || !Same(SoftZr, HardZr) || !Same(SoftZi, HardZi)) {
           if (++Mismatches <= 10)
             ADD_FAILURE() << "sample (" << c << ", " << r << ") after " << HardK << " steps: soft "
@@ -143,8 +145,8 @@ TEST(SoftKernel, DecidesEscapesAtTheLimitLikeTheX87) {
   for (const auto& [zr, zi] : Points) {
     double HardZr = zr, HardZi = zi, SoftZr = zr, SoftZi = zi;
     std::int32_t HardK = 1, SoftK = 1;
-    const std::int32_t Hard = AdvanceOrbit<long double>(HardZr, HardZi, HardK);
-    const std::int32_t Soft = AdvanceOrbit<TSoftExtended>(SoftZr, SoftZi, SoftK);
+    const std::int32_t Hard = AdvanceOrbit<DrawParameters, long double>(HardZr, HardZi, HardK);
+    const std::int32_t Soft = AdvanceOrbit<DrawParameters, TSoftExtended>(SoftZr, SoftZi, SoftK);
     Escaped += Hard != OrbitGoing;
     if ((Soft != Hard || !Same(SoftZr, HardZr) || !Same(SoftZi, HardZi)) && ++Mismatches <= 10)
       ADD_FAILURE() << "z = " << Hex(zr) << " + " << Hex(zi) << "i: soft " << Soft << ", x87 "
@@ -192,8 +194,8 @@ TEST(SoftKernel, ColumnKernelPaintsTheSamePictureAsTheX87) {
   for (int c = 1; c <= ColumnCount; ++c) {
     std::int32_t Hard[RowCount + 1];
     std::int32_t Soft[RowCount + 1];
-    ColumnEscapeSteps<long double>(c, Hard);
-    ColumnEscapeSteps<TSoftExtended>(c, Soft);
+    ColumnEscapeSteps<DrawParameters, long double>(c, Hard);
+    ColumnEscapeSteps<DrawParameters, TSoftExtended>(c, Soft);
     for (int r = 1; r <= RowCount; ++r)
       if (Soft[r] != Hard[r] && ++Mismatches <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Soft[r] << " soft, " << Hard[r]

@@ -19,6 +19,7 @@
 #include "ExtendedPrecision.h"
 #include "ModelTables.h"
 #include "OrbitDigest.h"
+#include "Unit1Constants.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(KernelTables, EveryEscapeStepEqualsTheModel) {
   for (int c = 1; c <= ColumnCount; ++c) {
     std::int32_t Steps[RowCount + 1];
     std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
-    ColumnEscapeSteps(c, Steps);
+    ColumnEscapeSteps<DrawParameters>(c, Steps);
     for (int r = 1; r <= RowCount; ++r)
       if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Steps[r] << " vs model "

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "EscapeStep.h"
+#include "Unit1Constants.h"
 
 class TOrbitDigest {
  public:
@@ -39,7 +40,7 @@ std::uint64_t OrbitDigest() {
       Digest.Add(zi);
       std::int32_t k = 0;
       std::int32_t Step;
-      while ((Step = AdvanceOrbit<TExt>(zr, zi, k)) == OrbitGoing) {
+      while ((Step = AdvanceOrbit<DrawParameters, TExt>(zr, zi, k)) == OrbitGoing) {
         Digest.Add(zr);
         Digest.Add(zi);
       }

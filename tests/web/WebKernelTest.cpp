@@ -35,7 +35,7 @@ TEST(WebKernel, EveryEscapeStepIsTheModels) {
   int Differences = 0;
   for (std::int32_t c = 1; c <= ColumnCount; ++c) {
     std::int32_t Steps[RowCount + 1];
-    ColumnEscapeSteps(c, Steps);
+    ColumnEscapeSteps<DrawParameters>(c, Steps);
     for (std::int32_t r = 1; r <= RowCount; ++r)
       if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Differences <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << ") escapes at step " << Steps[r]
@@ -50,7 +50,7 @@ TEST(WebKernel, OneOrbitAtATimeGivesTheModelsSteps) {
   for (const std::int32_t c : {1, 24, 315, 606, 630}) {
     const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
     for (std::int32_t r = 1; r <= RowCount; ++r)
-      ASSERT_EQ(EscapeStep(cr, GridToPlane(r, ImagMin, ImagMax, RowCount)),
+      ASSERT_EQ(EscapeStep<DrawParameters>(cr, GridToPlane(r, ImagMin, ImagMax, RowCount)),
                 ModelTables::EscapeStep(c, r))
           << "sample (" << c << ", " << r << ")";
   }

@@ -14,6 +14,7 @@
 #include "ExtendedPrecision.h"
 #include "KnownSamples.h"
 #include "ModelTables.h"
+#include "Unit1Constants.h"
 #include "X87Control.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(Win32Kernel, EveryEscapeStepEqualsTheModelFromA53BitStart) {
   for (int c = 1; c <= ColumnCount; ++c) {
     const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
     for (int r = 1; r <= RowCount; ++r) {
-      const int Step = EscapeStep(cr, GridToPlane(r, ImagMin, ImagMax, RowCount));
+      const int Step = EscapeStep<DrawParameters>(cr, GridToPlane(r, ImagMin, ImagMax, RowCount));
       if (Step != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
         ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Step << " vs model "
                       << ModelTables::EscapeStep(c, r);
