@@ -20,6 +20,7 @@
 
 #include "Application.h"
 #include "KnownSamples.h"
+#include "MainWindowTest.h"
 #include "ModelPicture.h"
 #include "ModelTables.h"
 #include "PictureCompare.h"
@@ -30,30 +31,8 @@
 
 namespace {
 
-QWidget* Window(const TForm& Form) {
-  for (QWidget* W : QApplication::topLevelWidgets())
-    if (W->windowTitle() == QString::fromStdString(Form.Caption))
-      return W;
-  return nullptr;
-}
-
-QPushButton* DrawButton(QWidget* Window) {
-  for (QPushButton* B : Window->findChildren<QPushButton*>())
-    if (B->text() == "Draw")
-      return B;
-  return nullptr;
-}
-
 QRect BoxOf(const WindowLayout::TBox& Box) {
   return QRect(Box.Left, Box.Top, Box.Width, Box.Height);
-}
-
-// The drawing area's widget: the child at its stored position.
-QWidget* DrawingArea(QWidget* Window) {
-  for (QWidget* W : Window->findChildren<QWidget*>())
-    if (W->geometry() == BoxOf(WindowLayout::PaintBox1) && qobject_cast<QPushButton*>(W) == nullptr)
-      return W;
-  return nullptr;
 }
 
 uint32_t ToColor(QRgb Rgb) {
@@ -65,9 +44,9 @@ int CanvasDifferences() {
                           [](int x, int y) { return Form1->PaintBox1->Canvas->GetPixel(x, y); });
 }
 
-// What the window shows, as the window system would put it on screen.
-int ScreenDifferences() {
-  const QImage Shown = DrawingArea(Window(*Form1))->grab().toImage();
+// What the drawing area shows, as the window system would put it on screen.
+int ScreenDifferences(QWidget* Area) {
+  const QImage Shown = Area->grab().toImage();
   return CountDifferences(ModelTables::Picture(),
                           [&](int x, int y) { return ToColor(Shown.pixel(x, y)); });
 }
@@ -90,48 +69,25 @@ class TPaintWatcher : public QObject {
   std::function<void()> OnPaint;
 };
 
-class MainWindow : public testing::Test {
- protected:
-  void SetUp() override {
-    Application->CreateForm(TForm1Class, Form1);
-    Form1->Show();
-    QApplication::processEvents();
-    Shown = Window(*Form1);
-    ASSERT_NE(Shown, nullptr);
-    Button = DrawButton(Shown);
-    ASSERT_NE(Button, nullptr);
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
-  void ClickDraw() {
-    QTest::mouseClick(Button, Qt::LeftButton);
-    QApplication::processEvents();
-  }
-
-  QWidget* Shown = nullptr;
-  QPushButton* Button = nullptr;
-};
+class MainWindow : public TMainWindowTest {};
 
 TEST_F(MainWindow, IsBuiltFromItsDescription) {
   EXPECT_EQ(Application->MainForm(), Form1);
-  EXPECT_EQ(Shown->pos(), QPoint(WindowLayout::FormLeft, WindowLayout::FormTop));
-  EXPECT_EQ(Shown->size(), QSize(WindowLayout::ClientWidth, WindowLayout::ClientHeight));
+  EXPECT_EQ(Window->pos(), QPoint(WindowLayout::FormLeft, WindowLayout::FormTop));
+  EXPECT_EQ(Window->size(), QSize(WindowLayout::ClientWidth, WindowLayout::ClientHeight));
   EXPECT_EQ(Button->geometry(), BoxOf(WindowLayout::Button1));
-  ASSERT_NE(DrawingArea(Shown), nullptr);
-  EXPECT_EQ(Shown->findChildren<QWidget*>().size(), 2);
+  EXPECT_EQ(Area->geometry(), BoxOf(WindowLayout::PaintBox1));
+  EXPECT_EQ(Window->findChildren<QWidget*>().size(), 2);
   EXPECT_EQ(QApplication::focusWidget(), Button);
   // The application icon, in all its sizes.
-  const QList<QSize> IconSizes = Shown->windowIcon().availableSizes();
+  const QList<QSize> IconSizes = Window->windowIcon().availableSizes();
   for (const int Size : WindowLayout::IconSizes)
     EXPECT_TRUE(IconSizes.contains(QSize(Size, Size))) << "no " << Size << " px icon";
 }
 
 TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
   EXPECT_EQ(Form1->PaintBox1->Canvas->GetPixel(315, 230), clNone);
-  const QImage Screen = Shown->grab().toImage();
+  const QImage Screen = Window->grab().toImage();
   const QRgb Background = Screen.pixel(3, 3);
   int Painted = 0;
   const WindowLayout::TBox& Area = WindowLayout::PaintBox1;
@@ -144,7 +100,7 @@ TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
 TEST_F(MainWindow, ClickingDrawPaintsTheModelsPicture) {
   ClickDraw();
   EXPECT_EQ(CanvasDifferences(), 0);
-  EXPECT_EQ(ScreenDifferences(), 0);
+  EXPECT_EQ(ScreenDifferences(Area), 0);
 }
 
 struct TKey {
@@ -190,15 +146,15 @@ TEST_F(MainWindow, TwoDrawsGiveTheSamePicture) {
 // The picture is kept, so the window system can ask for it again at any time.
 TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
   ClickDraw();
-  Shown->hide();
+  Window->hide();
   QApplication::processEvents();
-  Shown->resize(300, 200);
-  Shown->show();
-  Shown->resize(900, 700);
+  Window->resize(300, 200);
+  Window->show();
+  Window->resize(900, 700);
   QApplication::processEvents();
   EXPECT_EQ(Button->geometry(), BoxOf(WindowLayout::Button1));
-  EXPECT_EQ(DrawingArea(Shown)->geometry(), BoxOf(WindowLayout::PaintBox1));
-  EXPECT_EQ(ScreenDifferences(), 0);
+  EXPECT_EQ(Area->geometry(), BoxOf(WindowLayout::PaintBox1));
+  EXPECT_EQ(ScreenDifferences(Area), 0);
 }
 
 // Draw plots column by column from the left, each column from the top, and the area shows the
@@ -206,8 +162,7 @@ TEST_F(MainWindow, PictureSurvivesHidingResizingAndShowingAgain) {
 TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
   TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
   std::vector<int> PaintedAt;  // pixels set when the area painted
-  const TPaintWatcher Watcher(DrawingArea(Shown),
-                              [&] { PaintedAt.push_back(Recorder.PixelCount()); });
+  const TPaintWatcher Watcher(Area, [&] { PaintedAt.push_back(Recorder.PixelCount()); });
   ClickDraw();
 
   ExpectDrawShownInPlotOrder(Recorder, PlotOrder(ModelTables::EscapeStep), PaintedAt);
@@ -248,7 +203,7 @@ TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
 TEST(EventLoop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
   Application->CreateForm(TThrowingFormClass, ThrowingForm);
   ASSERT_EQ(Application->MainForm(), ThrowingForm);
-  QPushButton* Button = DrawButton(Window(*ThrowingForm));
+  QPushButton* Button = DrawButtonOf(ShownWindowOf(*ThrowingForm));
   ASSERT_NE(Button, nullptr);
 
   testing::internal::CaptureStderr();

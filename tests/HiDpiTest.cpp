@@ -15,7 +15,9 @@
 #include <string>
 
 #include "Application.h"
+#include "MainWindowTest.h"
 #include "ModelTables.h"
+#include "PictureCompare.h"
 #include "Unit1.h"
 #include "WindowLayout.h"
 
@@ -27,26 +29,8 @@ int Device(int Logical) {
   return qRound(Logical * Scale);
 }
 
-class Scaled : public testing::Test {
+class Scaled : public TMainWindowTest {
  protected:
-  void SetUp() override {
-    Application->CreateForm(TForm1Class, Form1);
-    Form1->Show();
-    QApplication::processEvents();
-    Window = QApplication::topLevelWidgets().value(0);
-    ASSERT_NE(Window, nullptr);
-    Button = Window->findChild<QPushButton*>();
-    ASSERT_NE(Button, nullptr);
-    for (QWidget* W : Window->findChildren<QWidget*>())
-      if (W != Button)
-        Area = W;
-    ASSERT_NE(Area, nullptr);
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
   // What the window system has of the window: its backing store, in device pixels, which is
   // an image on the offscreen platform.
   QImage Screen() const {
@@ -54,29 +38,16 @@ class Scaled : public testing::Test {
     return Store != nullptr ? Store->copy() : QImage();
   }
 
-  // Compares the drawing area on screen with the model scaled by nearest neighbour: device
-  // pixel (x, y) of the area shows model pixel (x * 630 / width, y * 460 / height).
+  // The drawing area on screen, in device pixels, against the model scaled to its size.
   int AreaDifferences(const QImage& Shown) const {
     const WindowLayout::TBox& Box = WindowLayout::PaintBox1;
     const int Left = Device(Box.Left), Top = Device(Box.Top);
-    const int Width = Device(Box.Width), Height = Device(Box.Height);
-    int Wrong = 0;
-    for (int Y = 0; Y < Height; ++Y)
-      for (int X = 0; X < Width; ++X) {
-        const int x = X * 630 / Width, y = Y * 460 / Height;
-        const uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
-        const QRgb Rgb = Shown.pixel(Left + X, Top + Y);
-        if (RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)) != Expected && ++Wrong <= 5)
-          ADD_FAILURE() << "device pixel (" << X << ", " << Y << ") of the area: " << std::hex
-                        << Rgb << ", model pixel (" << std::dec << x << ", " << y << ") "
-                        << std::hex << Expected;
-      }
-    return Wrong;
+    return CountScaledDifferences(ModelTables::Picture(), Device(Box.Width), Device(Box.Height),
+                                  [&](int X, int Y) {
+                                    const QRgb Rgb = Shown.pixel(Left + X, Top + Y);
+                                    return RGBToColor(qRed(Rgb), qGreen(Rgb), qBlue(Rgb));
+                                  });
   }
-
-  QWidget* Window = nullptr;
-  QPushButton* Button = nullptr;
-  QWidget* Area = nullptr;
 };
 
 TEST_F(Scaled, TheLayoutScalesAsOne) {
@@ -93,8 +64,7 @@ TEST_F(Scaled, TheLayoutScalesAsOne) {
 }
 
 TEST_F(Scaled, EachCanvasPixelIsASolidBlockOfDevicePixels) {
-  QTest::mouseClick(Button, Qt::LeftButton);
-  QApplication::processEvents();
+  ClickDraw();
   const QImage Shown = Screen();
   EXPECT_EQ(AreaDifferences(Shown), 0);
   // The picture starts on the device pixel the scaled place gives: the form's background
@@ -109,8 +79,7 @@ TEST_F(Scaled, EachCanvasPixelIsASolidBlockOfDevicePixels) {
 // A repaint of part of the area, starting between two canvas pixels, leaves the blocks where
 // they are.
 TEST_F(Scaled, APartialRepaintKeepsTheBlocks) {
-  QTest::mouseClick(Button, Qt::LeftButton);
-  QApplication::processEvents();
+  ClickDraw();
   for (const QRect& Part : {QRect(101, 37, 213, 150), QRect(1, 1, 3, 3), QRect(3, 5, 1, 1),
                             QRect(0, 0, 630, 1), QRect(313, 229, 5, 5), QRect(627, 457, 3, 3)})
     Area->repaint(Part);

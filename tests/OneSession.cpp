@@ -8,15 +8,19 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "ShownMainWindow.h"
 #include "Unit1.h"
 
 int main() {
   const TApplicationModule Forms;
   Application->Initialize();
-  Application->CreateForm(TForm1Class, Form1);
-  QTimer::singleShot(0, [] {
-    QWidget* Window = QApplication::topLevelWidgets().value(0);
-    QTest::mouseClick(Window->findChild<QPushButton*>(), Qt::LeftButton);
+  const TShownMainWindow Shown;
+  if (Shown.Button == nullptr) {
+    std::puts("no Draw button");
+    return 1;
+  }
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(Shown.Button, Qt::LeftButton);
     Form1->Close();
   });
   Application->Run();

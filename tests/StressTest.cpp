@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "MainWindowTest.h"
 #include "ModelTables.h"
 #include "PictureGrid.h"
 #include "Unit1.h"
@@ -31,25 +32,18 @@ std::vector<TColor> CanvasPixels() {
   return Pixels;
 }
 
-TEST(Stress, ManyDrawsInARowGiveTheModelsPictureEveryTime) {
-  Application->CreateForm(TForm1Class, Form1);
-  Form1->Show();
-  QApplication::processEvents();
-  QPushButton* Button = QApplication::topLevelWidgets().value(0)->findChild<QPushButton*>();
-  ASSERT_NE(Button, nullptr);
+class Stress : public TMainWindowTest {};
 
+TEST_F(Stress, ManyDrawsInARowGiveTheModelsPictureEveryTime) {
   const std::vector<uint32_t>& Expected = ModelTables::Picture();
   const int Draws = DrawCount();
   int Different = 0;
   for (int Draw = 1; Draw <= Draws; ++Draw) {
-    QTest::mouseClick(Button, Qt::LeftButton);
-    QApplication::processEvents();
+    ClickDraw();
     if (CanvasPixels() != Expected && ++Different <= 3)
       ADD_FAILURE() << "draw " << Draw << " differs from the model";
   }
   EXPECT_EQ(Different, 0) << "of " << Draws << " draws";
-  delete Form1;
-  Form1 = nullptr;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "Picture.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "DrawnPrefix.h"
+#include "PictureGrid.h"
 
 TPicture TPicture::Crop(int Left, int Top, int CropWidth, int CropHeight) const {
   TPicture Result{CropWidth, CropHeight, {}};
@@ -14,9 +16,7 @@ TPicture TPicture::Crop(int Left, int Top, int CropWidth, int CropHeight) const 
 }
 
 std::string Hex(uint32_t Colour) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%06X", Colour);
-  return Text;
+  return PictureGrid::Hex(Colour);
 }
 
 std::string Differences(const TPicture& Actual, const TPicture& Expected) {
@@ -59,35 +59,15 @@ void WritePpm(const TPicture& Picture, const std::string& Path) {
 std::string PlotOrderViolation(const TPicture& Capture, const TPicture& Final, uint32_t White) {
   if (Capture.Width != Final.Width || Capture.Height != Final.Height)
     return "the capture has the wrong size";
-  auto ColumnDone = [&](int X) {
-    for (int Y = 0; Y < Capture.Height; ++Y)
-      if (Capture.At(X, Y) != Final.At(X, Y))
-        return false;
-    return true;
-  };
-  int Column = 0;
-  while (Column < Capture.Width && ColumnDone(Column))
-    ++Column;
-  if (Column == Capture.Width)
-    return {};
-  int Row = 0;
-  while (Capture.At(Column, Row) == Final.At(Column, Row))
-    ++Row;
-  std::ostringstream Report;
-  for (int Y = Row; Y < Capture.Height; ++Y)
-    if (Capture.At(Column, Y) != White) {
-      Report << "column " << Column << " is drawn down to row " << Row << " but pixel (" << Column
-             << ", " << Y << ") below that is " << Hex(Capture.At(Column, Y))
-             << ", neither the final colour " << Hex(Final.At(Column, Y)) << " nor white";
-      return Report.str();
-    }
-  for (int X = Column + 1; X < Capture.Width; ++X)
-    for (int Y = 0; Y < Capture.Height; ++Y)
-      if (Capture.At(X, Y) != White) {
-        Report << "columns 0 to " << Column - 1 << " are drawn, column " << Column
-               << " down to row " << Row << ", yet pixel (" << X << ", " << Y
-               << ") further right is " << Hex(Capture.At(X, Y)) << " instead of white";
-        return Report.str();
-      }
-  return {};
+  return DrawnPrefix(
+             Capture.Width, Capture.Height, [&](int X, int Y) { return Capture.At(X, Y); },
+             [&](int X, int Y) { return Final.At(X, Y); }, White)
+      .Violation;
+}
+
+long PlotProgress(const TPicture& Capture, const TPicture& Final) {
+  return DrawnPrefix(
+             Capture.Width, Capture.Height, [&](int X, int Y) { return Capture.At(X, Y); },
+             [&](int X, int Y) { return Final.At(X, Y); })
+      .Pixels;
 }

@@ -32,4 +32,9 @@ void WritePpm(const TPicture& Picture, const std::string& Path);
 // it, and everything to the right is White. Returns what breaks that, or an empty string.
 std::string PlotOrderViolation(const TPicture& Capture, const TPicture& Final, uint32_t White);
 
+// How far a capture taken while Draw runs has come: the number of pixels, counted in plot
+// order (columns from the left, each from the top), that show Final before the first that
+// does not. Final itself gives Width * Height.
+long PlotProgress(const TPicture& Capture, const TPicture& Final);
+
 std::string Hex(uint32_t Colour);

@@ -120,14 +120,6 @@ std::optional<std::chrono::nanoseconds> TreeCpuTimeOf(pid_t Pid) {
   return Total;
 }
 
-long PlotProgress(const TPicture& Capture, const TPicture& Final) {
-  for (int X = 0; X < Capture.Width; ++X)
-    for (int Y = 0; Y < Capture.Height; ++Y)
-      if (Capture.At(X, Y) != Final.At(X, Y))
-        return static_cast<long>(X) * Capture.Height + Y;
-  return static_cast<long>(Capture.Width) * Capture.Height;
-}
-
 std::string* TE2ESession::RuntimeDir = nullptr;
 TXvfb* TE2ESession::Server = nullptr;
 TXConnection* TE2ESession::X = nullptr;

@@ -67,11 +67,6 @@ std::optional<std::chrono::nanoseconds> CpuTimeOf(pid_t Pid);
 // Wine) leaves the work to a process of its own. Nothing once the process is gone.
 std::optional<std::chrono::nanoseconds> TreeCpuTimeOf(pid_t Pid);
 
-// How far a capture taken while Draw runs has come: the number of pixels, counted in plot
-// order (columns from the left, each from the top), that show Final before the first that
-// does not. Final itself gives Width * Height.
-long PlotProgress(const TPicture& Capture, const TPicture& Final);
-
 class TE2ESession : public testing::Test {
  protected:
   static void SetUpTestSuite();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace PictureGrid {
 
@@ -11,6 +13,13 @@ inline constexpr std::uint32_t White = 0x00FFFFFF;
 
 inline constexpr int PixelIndex(int x, int y) {
   return y * Width + x;
+}
+
+// A colour as the failure messages show it: 0xBBGGRR.
+inline std::string Hex(std::uint32_t Colour) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%06X", static_cast<unsigned>(Colour));
+  return Text;
 }
 
 }  // namespace PictureGrid

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "DrawnPrefix.h"
 #include "ModelTables.h"
 #include "PictureCompare.h"
 #include "PlotRecorder.h"
@@ -140,23 +141,11 @@ std::vector<std::uint32_t> Capture(HWND Window, int Width, int Height) {
   return Pixels;
 }
 
-// Compares what the drawing area shows with the model scaled to the area's size by nearest
-// neighbour: screen pixel (x, y) shows model pixel (x * 630 / width, y * 460 / height), so at
-// 200 % each model pixel is a 2 x 2 block and at 150 % a block of 1 or 2 in each direction.
+// What the drawing area shows against the model scaled to the area's size.
 int ScaledDifferences(const std::vector<std::uint32_t>& Shown, SIZE Size) {
-  int Differences = 0;
-  for (int Y = 0; Y < Size.cy; ++Y)
-    for (int X = 0; X < Size.cx; ++X) {
-      const int x = X * PictureGrid::Width / Size.cx;
-      const int y = Y * PictureGrid::Height / Size.cy;
-      const std::uint32_t Expected = ModelTables::Picture()[ModelTables::PixelIndex(x, y)];
-      const std::uint32_t Actual = Shown[static_cast<std::size_t>(Y) * Size.cx + X];
-      if (Actual != Expected && ++Differences <= 5)
-        ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") of " << Size.cx << " x "
-                      << Size.cy << ": " << std::hex << Actual << " vs model pixel (" << std::dec
-                      << x << ", " << y << ") " << std::hex << Expected;
-    }
-  return Differences;
+  return CountScaledDifferences(ModelTables::Picture(), Size.cx, Size.cy, [&](int X, int Y) {
+    return Shown[static_cast<std::size_t>(Y) * Size.cx + X];
+  });
 }
 
 // One screen pixel of each model pixel's block: the picture at the model's size.
@@ -509,31 +498,13 @@ TEST_F(MainWindow, ThePictureAppearsInPlotOrderWhileDrawRuns) {
   const auto& Model = ModelTables::Picture();
   int Intermediate = 0;
   for (const auto& Shown : Captures) {
-    // The columns up to some X show the model, those after X + 1 the clear (white); column X
-    // itself may be drawn down to some row.
-    int X = 0;
-    while (X < PictureGrid::Width && [&] {
-      for (int y = 0; y < PictureGrid::Height; ++y)
-        if (Shown[ModelTables::PixelIndex(X, y)] != Model[ModelTables::PixelIndex(X, y)])
-          return false;
-      return true;
-    }())
-      ++X;
-    bool Consistent = true;
-    for (int x = X + 1; x < PictureGrid::Width && Consistent; ++x)
-      for (int y = 0; y < PictureGrid::Height && Consistent; ++y)
-        Consistent = Shown[ModelTables::PixelIndex(x, y)] == ModelTables::White;
-    if (X < PictureGrid::Width) {
-      int y = 0;
-      while (y < PictureGrid::Height &&
-             Shown[ModelTables::PixelIndex(X, y)] == Model[ModelTables::PixelIndex(X, y)])
-        ++y;
-      for (; y < PictureGrid::Height && Consistent; ++y)
-        Consistent = Shown[ModelTables::PixelIndex(X, y)] == ModelTables::White;
-    }
     // The capture taken before the clear reached the window shows the last picture whole.
-    EXPECT_TRUE(Consistent) << "a capture is not the model up to column " << X;
-    Intermediate += X > 1 && X < PictureGrid::Width - 1;
+    const TDrawnPrefix Prefix = DrawnPrefix(
+        PictureGrid::Width, PictureGrid::Height,
+        [&](int x, int y) { return Shown[ModelTables::PixelIndex(x, y)]; },
+        [&](int x, int y) { return Model[ModelTables::PixelIndex(x, y)]; });
+    EXPECT_EQ(Prefix.Violation, "") << "a capture is not the model up to a point";
+    Intermediate += Prefix.Columns > 1 && Prefix.Columns < PictureGrid::Width - 1;
   }
   std::printf("%zu captures during Draw, %d of them part-way\n", Captures.size(), Intermediate);
   EXPECT_GT(Intermediate, 0);
