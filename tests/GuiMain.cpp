@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "Application.h"
+#include "OffscreenScreen.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A screen the main window fits at its stored place.
+  setenv("QT_QPA_PLATFORM", OffscreenScreen::Platform(1280, 1024).c_str(), 1);
   // Gone before the static data of Qt's test tool, which made some after the last Run.
   const TApplicationModule Forms;
   Application->Initialize();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Canvas.h"
+#include "WindowPlacement.h"
 
 class TForm;
 class TButton;
@@ -20,6 +21,15 @@ namespace Backend {
 class TFormPeer {
  public:
   virtual ~TFormPeer() = default;
+  // The work area of the screen at a point (the screen less task bars and docks), as the
+  // platform reports it; nothing where it cannot tell, and then the window stays at its
+  // stored place.
+  virtual std::optional<TScreenRect> WorkAreaAt(TScreenPoint) const { return std::nullopt; }
+  // The window's outer size, frame included, as far as the platform knows it before the window
+  // is shown.
+  virtual TScreenSize OuterSize() const { return {}; }
+  // Puts the window's outer top-left corner here.
+  virtual void MoveTo(TScreenPoint) {}
   virtual void Show() = 0;
   // As if the user had closed the window.
   virtual void Close() = 0;

@@ -50,9 +50,23 @@ void TForm::FlushDrawing() {
 }
 
 void TForm::Show() {
-  if (FPeer != nullptr)
+  if (FPeer != nullptr) {
+    Place();
     FPeer->Show();
+    // Some platforms frame a window only when it is shown.
+    Place();
+  }
   FVisible = true;
+}
+
+void TForm::Place() {
+  // Shown whole where the screen allows: on a small or scaled-up screen the stored place
+  // would leave the button out of reach.
+  const TScreenPoint Stored{Left, Top};
+  if (const auto WorkArea = FPeer->WorkAreaAt(Stored)) {
+    const TScreenSize Outer = FPeer->OuterSize();
+    FPeer->MoveTo(PlaceWindow(*WorkArea, Outer.Width, Outer.Height, Stored));
+  }
 }
 
 void TForm::Close() {

@@ -51,6 +51,8 @@ class TForm : public TComponent {
 
  private:
   void CreateHandle();
+  // Puts the window at its stored place, or as near to it as the work area lets it be whole.
+  void Place();
 
   std::vector<TControl*> FControls;
   std::unique_ptr<Backend::TFormPeer> FPeer;

@@ -18,6 +18,11 @@ struct TScreenPoint {
   int Y = 0;
 };
 
+struct TScreenSize {
+  int Width = 0;
+  int Height = 0;
+};
+
 // One axis of PlaceWindow: back from the far edge as little as needed, but never before the
 // near one, so that a window too large still shows its title bar and left edge.
 constexpr int PlaceOnAxis(int AreaStart, int AreaExtent, int WindowExtent, int Stored) {

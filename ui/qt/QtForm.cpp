@@ -1,7 +1,9 @@
 // The Qt 6 back end: the form's window and the push button.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include "Application.h"
@@ -33,6 +35,23 @@ class TFormWindow : public QWidget {
 class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
  public:
   explicit TQtFormPeer(TForm& Form) : FWindow(Form) {}
+
+  std::optional<TScreenRect> WorkAreaAt(TScreenPoint At) const override {
+    const QScreen* Screen = QGuiApplication::screenAt(QPoint(At.X, At.Y));
+    if (Screen == nullptr)
+      Screen = QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+      return std::nullopt;
+    const QRect Area = Screen->availableGeometry();
+    return TScreenRect{Area.x(), Area.y(), Area.width(), Area.height()};
+  }
+  // As far as Qt knows it: until the window is shown it has no frame, and on X11 a window
+  // manager may frame it later still.
+  TScreenSize OuterSize() const override {
+    const QRect Frame = FWindow.frameGeometry();
+    return {Frame.width(), Frame.height()};
+  }
+  void MoveTo(TScreenPoint At) override { FWindow.move(At.X, At.Y); }
 
   void Show() override {
     FWindow.show();

@@ -43,6 +43,24 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
     DestroyWindow(FHandle);
   }
 
+  std::optional<TScreenRect> WorkAreaAt(TScreenPoint At) const override {
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    const HMONITOR Monitor = MonitorFromPoint({At.X, At.Y}, MONITOR_DEFAULTTONEAREST);
+    if (Monitor == nullptr || !GetMonitorInfoW(Monitor, &Info))
+      return std::nullopt;
+    const RECT& Work = Info.rcWork;
+    return TScreenRect{Work.left, Work.top, Work.right - Work.left, Work.bottom - Work.top};
+  }
+  TScreenSize OuterSize() const override {
+    RECT Outer{};
+    GetWindowRect(FHandle, &Outer);
+    return {Outer.right - Outer.left, Outer.bottom - Outer.top};
+  }
+  void MoveTo(TScreenPoint At) override {
+    SetWindowPos(FHandle, nullptr, At.X, At.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   void Show() override { ShowWindow(FHandle, SW_SHOWNORMAL); }
   void Close() override { SendMessageW(FHandle, WM_CLOSE, 0, 0); }
 
