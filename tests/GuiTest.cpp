@@ -195,7 +195,17 @@ TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheLoop) {
   QTimer::singleShot(0, [] { Form1->Close(); });
+  // Should the close not end it, the loop is ended after a deadline, and the test fails.
+  bool EndedByDeadline = false;
+  QTimer Deadline;
+  Deadline.setSingleShot(true);
+  QObject::connect(&Deadline, &QTimer::timeout, [&EndedByDeadline] {
+    EndedByDeadline = true;
+    QCoreApplication::exit(0);
+  });
+  Deadline.start(5000);
   Application->Run();
+  EXPECT_FALSE(EndedByDeadline) << "the loop still ran 5 s after the main window was closed";
   EXPECT_FALSE(Form1->Visible());
 }
 

@@ -36,8 +36,11 @@ void TApplication::LoadForm(TForm& Form, const TFormClassInfo& Class) {
   } catch (const std::exception& E) {
     Backend::FatalError(E.what());
   }
-  if (FMainForm == nullptr)
+  if (FMainForm == nullptr) {
     FMainForm = &Form;
+    // Closing the main window ends the program.
+    Form.OnClosed = [this](TObject*) { Terminate(); };
+  }
 }
 
 void TApplication::Run() {

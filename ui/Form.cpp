@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Application.h"
 #include "Description.h"
 
 TForm::~TForm() {
@@ -78,6 +77,6 @@ void TForm::Close() {
 
 void TForm::DoClose() {
   FVisible = false;
-  if (Application != nullptr && Application->MainForm() == this)
-    Application->Terminate();
+  if (OnClosed)
+    OnClosed(this);
 }

@@ -42,6 +42,9 @@ class TForm : public TComponent {
 
   // From the back end: the user closed the window.
   void DoClose();
+  // Told, with the form as Sender, when the window has been closed: the application listens on
+  // its main form.
+  TNotifyEvent OnClosed;
 
   // Puts what was drawn on the form's controls on screen now.
   void FlushDrawing();
