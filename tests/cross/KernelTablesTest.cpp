@@ -1,5 +1,6 @@
 // The Draw arithmetic against the model's checked-in tables and against the x87, for the builds
-// that have neither MPFR nor an x87 of their own (other processors, under emulation): every
+// that have neither MPFR nor an x87 of their own (other processors under emulation, and
+// WebAssembly under node): every
 // stored coordinate, every escape step, and every value stored along every orbit (as one
 // digest, made by the host's x87 in the same test run).
 #include <gtest/gtest.h>
@@ -77,6 +78,20 @@ TEST(KernelTables, EveryEscapeStepEqualsTheModel) {
   EXPECT_EQ(Mismatches, 0);
 }
 
+// The single-orbit path on every row of a few columns across the picture.
+TEST(KernelTables, OneOrbitAtATimeGivesTheModelsSteps) {
+  const TExtendedPrecision Precision;
+  for (const std::int32_t c : {1, 24, 315, 606, 630}) {
+    const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
+    for (std::int32_t r = 1; r <= RowCount; ++r)
+      ASSERT_EQ(EscapeStep<DrawParameters>(cr, GridToPlane(r, ImagMin, ImagMax, RowCount)),
+                ModelTables::EscapeStep(c, r))
+          << "sample (" << c << ", " << r << ")";
+  }
+}
+
+// Both digest tests need the x87's digest in the same run; the WebAssembly build, which cannot
+// read the environment, checks its digest in a test of its own and leaves these out.
 TEST(KernelTables, EveryStoredValueAlongEveryOrbitEqualsTheX87) {
   const std::string Expected = X87Digest();
   ASSERT_EQ(Expected.size(), 16u) << "no x87 digest in JULIASET_X87_ORBIT_DIGEST";
