@@ -1,0 +1,126 @@
+// The page in headless Firefox, driven over WebDriver BiDi by puppeteer-core: the window as its
+// description gives it, Draw by a real click and by Space, compared with the model's picture on
+// the canvas and on the screen; and the one-file page opened from disk, with Firefox's own
+// file:// rule, which drivers commonly relax.
+// Usage: node firefox-test.mjs <build folder> <model table> <case>
+// JULIASET_NODE_MODULES names the folder the test's npm packages are installed in.
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+import {serve} from '../../ui/web/serve.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, waitForEvents, windowShown} from './page-checks.mjs';
+import {decodePng, differences, Height, modelPicture, readEscapeSteps, Width} from './picture.mjs';
+
+const [buildDir, tablePath, caseName] = process.argv.slice(2);
+const puppeteer = createRequire(join(process.env.JULIASET_NODE_MODULES || '.', 'x.js'))('puppeteer-core');
+const model = modelPicture(readEscapeSteps(tablePath));
+// Firefox's own value: each file is an origin of its own, so a page from disk fetches nothing
+// beside it.
+const StrictFileOrigins = 'security.fileuri.strict_origin_policy';
+
+async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'juliaset-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.JULIASET_FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 30000,
+    extraPrefsFirefox: {[StrictFileOrigins]: true},
+  });
+  return {browser, profile};
+}
+
+async function open(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url, {timeout: 20000});
+  const evaluate = (expression) => page.evaluate(expression);
+  await windowShown(evaluate);
+  return {page, evaluate, errors};
+}
+
+const rect = (selector) => `(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
+  return [r.left + scrollX, r.top + scrollY, r.width, r.height]; })()`;
+
+async function expectDrawIsModel({page, evaluate}, what) {
+  const wrong = await canvasDifferences(evaluate, model);
+  check(wrong === null, `${what}, the canvas: ${wrong}`);
+  const [left, top] = await evaluate(rect('.juliaset-paintbox'));
+  const image = decodePng(Buffer.from(await page.screenshot({clip: {x: left, y: top, width: Width, height: Height}})));
+  equal([image.width, image.height], [Width, Height], 'the captured drawing area');
+  const shown = differences(image, 0, 0, 1, model);
+  check(shown === null, `${what}, the screen: ${shown}`);
+}
+
+async function draw(opened, press) {
+  const before = await handledEvents(opened.evaluate);
+  await press();
+  await waitForEvents(opened.evaluate, before + 1, 20);
+}
+
+const click = ({page, evaluate}) => async () => {
+  const {x, y} = await drawButtonCentre(evaluate);
+  await page.mouse.click(x, y);
+};
+
+const cases = {
+  async layout(browser, url) {
+    const {evaluate, errors} = await open(browser, url);
+    equal(await evaluate('document.title'), 'Form1', 'the page title');
+    const [client, button, canvas, frame] = await Promise.all(
+        ['.juliaset-client', '.juliaset-button', '.juliaset-paintbox', '.juliaset-window'].map((s) => evaluate(rect(s))));
+    equal(client.slice(2), [650, 515], 'the client area');
+    const relative = (r) => [r[0] - client[0], r[1] - client[1], r[2], r[3]];
+    equal(relative(button), [8, 480, 75, 25], 'the button');
+    equal(relative(canvas), [8, 8, 630, 460], 'the drawing area');
+    equal(frame.slice(0, 2), [309, 186], 'the window on the page');
+    equal(await evaluate(`document.querySelector('.juliaset-button').textContent`), 'Draw', 'the caption');
+    equal(await evaluate('document.activeElement.className'), 'juliaset-button', 'the focus');
+    equal(errors, [], 'uncaught in the page');
+  },
+
+  async draw(browser, url) {
+    const opened = await open(browser, url);
+    await draw(opened, click(opened));
+    await expectDrawIsModel(opened, 'Draw');
+    equal(opened.errors, [], 'uncaught in the page');
+  },
+
+  async space(browser, url) {
+    const opened = await open(browser, url);
+    await draw(opened, () => opened.page.keyboard.press(' '));
+    await expectDrawIsModel(opened, 'after Space');
+    equal(await opened.evaluate('document.activeElement.className'), 'juliaset-button', 'the focus');
+  },
+
+  // The page in one file, from disk, under Firefox's default rule for files.
+  async file(browser, url, profile) {
+    const prefs = readFileSync(join(profile, 'user.js'), 'utf8');
+    const set = [...prefs.matchAll(/user_pref\("security\.fileuri\.strict_origin_policy",\s*(\w+)\)/g)].map((m) => m[1]);
+    equal(set, ['true'], `${StrictFileOrigins} in the profile's user.js`);
+    const opened = await open(browser, pathToFileURL(resolve(buildDir, 'single-file', 'juliaset.html')).href);
+    await draw(opened, click(opened));
+    await expectDrawIsModel(opened, 'Draw from disk');
+    equal(opened.errors, [], 'uncaught in the page');
+    equal(await opened.evaluate(`fetch('juliaset.webmanifest').then(() => 'fetched', () => 'refused')`), 'refused',
+          'a fetch of a file beside the page (the file rule is relaxed)');
+  },
+};
+
+check(cases[caseName], `no case ${caseName}; the cases: ${Object.keys(cases).join(', ')}`);
+const {server, url} = await serve(resolve(buildDir));
+const {browser, profile} = await launch();
+try {
+  await cases[caseName](browser, url + 'juliaset.html', profile);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, {recursive: true, force: true});
+}
+console.log(`${caseName}: passed`);
