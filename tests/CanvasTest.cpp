@@ -33,7 +33,7 @@ class TMemoryTarget : public TCanvasTarget {
     return {Memory.data() + Guard, Width, Height, Stride, 0xAB000000};
   }
   void Fill(TColor) override { Filled = true; }
-  void PixelsSet() override { ++Reports; }
+  void PixelsChanged() override { ++Reports; }
   TColor GetPixel(int X, int Y) const override { return At(X, Y); }
 };
 
@@ -69,7 +69,7 @@ TEST(Canvas, TellsTheTargetInBatchesAndWhenAsked) {
   TCanvas Canvas;
   Canvas.SetTarget(&Target);
 
-  Canvas.ReportChanges();
+  Canvas.ReportPixelsChanged();
   EXPECT_EQ(Target.Reports, 0) << "nothing was set";
 
   for (int i = 0; i < 3 * 256 + 10; ++i)
@@ -80,9 +80,9 @@ TEST(Canvas, TellsTheTargetInBatchesAndWhenAsked) {
     Canvas.SetPixel(-1, 0, clWhite);
   EXPECT_EQ(Target.Reports, 3);
 
-  Canvas.ReportChanges();
+  Canvas.ReportPixelsChanged();
   EXPECT_EQ(Target.Reports, 4);
-  Canvas.ReportChanges();
+  Canvas.ReportPixelsChanged();
   EXPECT_EQ(Target.Reports, 4);
 
   // Reading a pixel brings the target up to date first.
@@ -95,7 +95,7 @@ TEST(Canvas, WithoutATargetDrawsNothing) {
   TCanvas Canvas;
   Canvas.SetPixel(0, 0, clWhite);
   Canvas.Clear();
-  Canvas.ReportChanges();
+  Canvas.ReportPixelsChanged();
   EXPECT_EQ(Canvas.GetPixel(0, 0), clNone);
 
   // Let go of a target: what was set is told to it, and nothing reaches it after.

@@ -46,32 +46,32 @@ class TWinControlPeer {
 // Where the changes are is not kept: a flush shows the whole area.
 class TPaintBoxPeer : public TCanvasTarget {
  public:
-  void PixelsSet() final {
+  void PixelsChanged() final {
     if (!FDirty) {
       // The first change since the last flush: the loop paints whatever is left over once it
       // runs again, and a long drawing is flushed as it goes.
-      Invalidate();
+      SchedulePaint();
       FDirty = true;
       FNextFlush = TClock::now() + FlushInterval;
       return;
     }
     if (TClock::now() >= FNextFlush)
-      Flush();
+      FlushDrawing();
   }
 
   // Puts what was drawn since the last flush on screen now, without handling any events.
-  void Flush() {
+  void FlushDrawing() {
     if (!FDirty)
       return;
     FDirty = false;
-    Repaint();
+    PaintNow();
   }
 
  protected:
   // The picture has changed: it is to be painted once the loop runs again.
-  virtual void Invalidate() = 0;
-  // Paints the whole picture now.
-  virtual void Repaint() = 0;
+  virtual void SchedulePaint() = 0;
+  // Paints the whole picture on screen now.
+  virtual void PaintNow() = 0;
 
  private:
   using TClock = std::chrono::steady_clock;

@@ -8,18 +8,18 @@ void TCanvas::Clear() {
 TColor TCanvas::GetPixel(int X, int Y) {
   if (FTarget == nullptr || X < 0 || Y < 0 || X >= FMap.Width || Y >= FMap.Height)
     return clNone;
-  ReportChanges();
+  ReportPixelsChanged();
   return FTarget->GetPixel(X, Y);
 }
 
 void TCanvas::SetTarget(TCanvasTarget* ATarget) {
-  ReportChanges();
+  ReportPixelsChanged();
   FTarget = ATarget;
   FMap = ATarget != nullptr ? ATarget->PixelMap() : TPixelMap{};
 }
 
-void TCanvas::ReportChanges() {
+void TCanvas::ReportPixelsChanged() {
   if (FUntilReport != PixelsPerReport && FTarget != nullptr)
-    FTarget->PixelsSet();
+    FTarget->PixelsChanged();
   FUntilReport = PixelsPerReport;
 }

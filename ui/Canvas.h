@@ -36,7 +36,7 @@ class TCanvasTarget {
   virtual TPixelMap PixelMap() = 0;
   virtual void Fill(TColor Color) = 0;
   // The canvas has set pixels since it last said so.
-  virtual void PixelsSet() = 0;
+  virtual void PixelsChanged() = 0;
   // Positions are already clipped to the picture.
   virtual TColor GetPixel(int X, int Y) const = 0;
 };
@@ -59,7 +59,7 @@ class TCanvas : public TObject {
       return;
     FMap.Pixels[Y * FMap.Stride + X] = PixelOf(Color, FMap.TopByte);
     if (--FUntilReport == 0)
-      ReportChanges();
+      ReportPixelsChanged();
   }
   // clNone outside the area, before anything was drawn, or with nothing to draw on.
   TColor GetPixel(int X, int Y);
@@ -68,7 +68,7 @@ class TCanvas : public TObject {
   void SetTarget(TCanvasTarget* ATarget);
   TCanvasTarget* Target() const { return FTarget; }
   // Tells the target if pixels were set since it was last told.
-  void ReportChanges();
+  void ReportPixelsChanged();
 
  private:
   // Set pixels are told to the target in batches: often enough for the back end to show a

@@ -25,8 +25,8 @@ class TPaintBox : public TControl {
   }
 
   void FlushDrawing() override {
-    Canvas->ReportChanges();
+    Canvas->ReportPixelsChanged();
     if (FPeer != nullptr)
-      FPeer->Flush();
+      FPeer->FlushDrawing();
   }
 };

@@ -49,7 +49,7 @@ class TPlotRecorder : public TCanvasTarget {
     FPixelCount = 0;
     ++FFills;
   }
-  void PixelsSet() override {
+  void PixelsChanged() override {
     const TPixelMap Map = FInner.PixelMap();
     std::vector<int> Changed;
     for (int y = 0; y < Map.Height; ++y)
@@ -64,7 +64,7 @@ class TPlotRecorder : public TCanvasTarget {
     FReports.push_back(std::move(Changed));
     if (OnReport)
       OnReport();
-    FInner.PixelsSet();
+    FInner.PixelsChanged();
   }
   TColor GetPixel(int X, int Y) const override { return FInner.GetPixel(X, Y); }
 

@@ -48,7 +48,7 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void Fill(TColor Color) override {
     FWidget.Picture.fill(PixelOf(Color, Opaque));
-    PixelsSet();
+    PixelsChanged();
   }
 
   TColor GetPixel(int X, int Y) const override {
@@ -58,12 +58,12 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
   }
 
  protected:
-  void Invalidate() override {
+  void SchedulePaint() override {
     FWidget.HasPicture = true;
     FWidget.update();
   }
   // Without handling any events.
-  void Repaint() override { FWidget.repaint(); }
+  void PaintNow() override { FWidget.repaint(); }
 
  private:
   TPaintBoxWidget FWidget;

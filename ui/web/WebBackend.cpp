@@ -31,7 +31,7 @@ EM_JS(void, JsShowFatalError, (const char* Message),
       { JuliasetPage.showFatalError(UTF8ToString(Message)); });
 
 std::vector<std::function<void()>> Handlers;
-std::vector<Backend::TPaintBoxPeer*> ToFlush;
+std::vector<Backend::TPaintBoxPeer*> ToPaint;
 bool LoopRunning = false;
 
 void Dispatch(int Id) {
@@ -44,9 +44,9 @@ void Dispatch(int Id) {
   JsEventEnded();
 }
 
-void FlushInvalidated() {
-  for (Backend::TPaintBoxPeer* PaintBox : std::exchange(ToFlush, {}))
-    PaintBox->Flush();
+void RunScheduledPaints() {
+  for (Backend::TPaintBoxPeer* PaintBox : std::exchange(ToPaint, {}))
+    PaintBox->FlushDrawing();
 }
 
 }  // namespace
@@ -66,13 +66,13 @@ void RemoveElement(int Element) {
   JsRemoveElement(Element);
 }
 
-void FlushBeforeWaiting(Backend::TPaintBoxPeer& PaintBox) {
-  if (std::find(ToFlush.begin(), ToFlush.end(), &PaintBox) == ToFlush.end())
-    ToFlush.push_back(&PaintBox);
+void SchedulePaint(Backend::TPaintBoxPeer& PaintBox) {
+  if (std::find(ToPaint.begin(), ToPaint.end(), &PaintBox) == ToPaint.end())
+    ToPaint.push_back(&PaintBox);
 }
 
 void ForgetPaintBox(Backend::TPaintBoxPeer& PaintBox) {
-  std::erase(ToFlush, &PaintBox);
+  std::erase(ToPaint, &PaintBox);
 }
 
 }  // namespace WebBackend
@@ -92,10 +92,10 @@ void Finalize() {}
 void RunLoop() {
   LoopRunning = true;
   while (LoopRunning) {
-    FlushInvalidated();
+    RunScheduledPaints();
     Dispatch(JsNextEvent());
   }
-  FlushInvalidated();
+  RunScheduledPaints();
   JsEnded();
 }
 
@@ -106,7 +106,7 @@ void QuitLoop() {
 void ProcessPendingEvents() {
   while (JsHasEvent())
     Dispatch(JsTakeEvent());
-  FlushInvalidated();
+  RunScheduledPaints();
 }
 
 void ShowException(const std::string& Message) {

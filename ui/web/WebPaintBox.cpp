@@ -37,7 +37,7 @@ class TWebPaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void Fill(TColor Color) override {
     std::fill(FPixels.begin(), FPixels.end(), PixelOf(Color, Opaque));
-    PixelsSet();
+    PixelsChanged();
   }
 
   TColor GetPixel(int X, int Y) const override {
@@ -47,14 +47,14 @@ class TWebPaintBoxPeer : public Backend::TPaintBoxPeer {
   }
 
  protected:
-  void Invalidate() override {
+  void SchedulePaint() override {
     FHasPicture = true;
-    WebBackend::FlushBeforeWaiting(*this);
+    WebBackend::SchedulePaint(*this);
   }
 
   // Hands the page the picture as bytes red, green, blue, alpha, and lets the browser put it on
   // screen before the drawing goes on.
-  void Repaint() override {
+  void PaintNow() override {
     for (std::size_t I = 0; I < FPixels.size(); ++I) {
       const std::uint32_t P = FPixels[I];
       FBytes[I] = (P & 0xFF00FF00) | ((P >> 16) & 0xFF) | ((P & 0xFF) << 16);

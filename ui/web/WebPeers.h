@@ -18,7 +18,7 @@ int FormElement(Backend::TFormPeer& Form);
 
 // A paint box whose picture changed outside a drawing that flushes: the loop shows it before
 // it waits for the next event.
-void FlushBeforeWaiting(Backend::TPaintBoxPeer& PaintBox);
+void SchedulePaint(Backend::TPaintBoxPeer& PaintBox);
 void ForgetPaintBox(Backend::TPaintBoxPeer& PaintBox);
 
 }  // namespace WebBackend

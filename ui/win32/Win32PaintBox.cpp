@@ -100,7 +100,7 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
 
   void Fill(TColor Color) override {
     std::fill_n(FPixels, FWidth * FHeight, PixelOf(Color, 0));
-    PixelsSet();
+    PixelsChanged();
   }
 
   TColor GetPixel(int X, int Y) const override {
@@ -131,13 +131,13 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   HWND Handle() const { return FHandle; }
 
  protected:
-  void Invalidate() override {
+  void SchedulePaint() override {
     FHasPicture = true;
     FScaledIsStale = true;
     InvalidateRect(FHandle, nullptr, FALSE);
   }
   // WM_PAINT is sent to this window alone, and no message is taken from the queue.
-  void Repaint() override {
+  void PaintNow() override {
     FScaledIsStale = true;
     UpdateWindow(FHandle);
     GdiFlush();
