@@ -5,7 +5,7 @@
 int main() {
   // Application lives as long as this: when main returns, the main window and the
   // connection to the windowing system go with it.
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   Application->Initialize();
   Application->CreateForm(TForm1Class, Form1);
   Application->Run();

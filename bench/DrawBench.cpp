@@ -151,7 +151,7 @@ BENCHMARK(BM_ReferenceKernelPlainDouble)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

@@ -5,7 +5,7 @@
 
 TForm1* Form1 = nullptr;
 
-const TFormClass<TForm1> TForm1Class{
+const TFormClassTable<TForm1> TForm1Class{
     "TForm1",
     {FormField("Button1", &TForm1::Button1), FormField("PaintBox1", &TForm1::PaintBox1)},
     {FormHandler("Button1Click", &TForm1::Button1Click)}};

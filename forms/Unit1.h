@@ -18,7 +18,7 @@ class TForm1 : public TForm {
 };
 
 extern TForm1* Form1;
-extern const TFormClass<TForm1> TForm1Class;
+extern const TFormClassTable<TForm1> TForm1Class;
 
 // The colour of a sample that escaped at step k.
 inline TColor EscapeColor(std::int32_t k) {

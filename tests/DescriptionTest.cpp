@@ -62,9 +62,9 @@ TEST(Description, OnClickCallsTheFormsHandlerOfThatNameWithTheButtonAsSender) {
     TObject* Sender = nullptr;
     void Clicked(TObject* ASender) { Sender = ASender; }
   };
-  const TFormClass<TRecordingForm> Class{"TRecordingForm",
-                                         {FormField("Button1", &TRecordingForm::Button1)},
-                                         {FormHandler("Clicked", &TRecordingForm::Clicked)}};
+  const TFormClassTable<TRecordingForm> Class{"TRecordingForm",
+                                              {FormField("Button1", &TRecordingForm::Button1)},
+                                              {FormHandler("Clicked", &TRecordingForm::Clicked)}};
   TRecordingForm Form;
   ReadFormDescription(Form, Class,
                       "F : TRecordingForm {\n Button1 : TButton { OnClick = Clicked }\n}\n",
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DescriptionDeathTest, CreatingAFormFromABrokenDescriptionExitsWithStatus1) {
   EXPECT_EXIT(
       {
-        const TApplicationModule Forms;
+        const TApplicationModule ApplicationModule;
         Application->CreateForm(TBrokenFormClass, BrokenForm);
       },
       testing::ExitedWithCode(1), "TBROKENFORM:3: TButton has no property 'Colour'");

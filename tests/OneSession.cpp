@@ -12,7 +12,7 @@
 #include "Unit1.h"
 
 int main() {
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   Application->Initialize();
   const TShownMainWindow Shown;
   if (Shown.Button == nullptr) {

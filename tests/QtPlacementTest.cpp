@@ -33,12 +33,13 @@ TEST(QtPlacement, TheWholeWindowAndItsButtonAreOnTheScreen) {
   QWidget* Window = QApplication::topLevelWidgets().value(0);
   ASSERT_NE(Window, nullptr);
   const QRect Area = Window->screen()->availableGeometry();
-  EXPECT_EQ(Window->frameGeometry().topLeft(), ExpectedPlace()) << "work area " << Area.width()
-                                                                << "x" << Area.height();
+  EXPECT_EQ(Window->frameGeometry().topLeft(), ExpectedPlace())
+      << "work area " << Area.width() << "x" << Area.height();
   // Where the window can fit, all of it is on the screen, the button with it.
   const QRect Frame = Window->frameGeometry();
   if (Frame.width() <= Area.width() && Frame.height() <= Area.height()) {
-    EXPECT_TRUE(Area.contains(Frame)) << "frame " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x" << Frame.height();
+    EXPECT_TRUE(Area.contains(Frame)) << "frame " << Frame.x() << "," << Frame.y() << " "
+                                      << Frame.width() << "x" << Frame.height();
     const auto* Button = Window->findChild<QPushButton*>();
     ASSERT_NE(Button, nullptr);
     const QRect OnScreen(Button->mapToGlobal(QPoint(0, 0)), Button->size());
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", OffscreenScreen::Platform(Width, Height).c_str(), 1);
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   Application->Initialize();
   return RUN_ALL_TESTS();
 }

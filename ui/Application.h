@@ -24,7 +24,7 @@ class TApplication : public TComponent {
   // be created is a fault the program cannot go on from: it is reported and the process
   // ends with status 1.
   template <class TDerivedForm>
-  void CreateForm(const TFormClass<TDerivedForm>& Class, TDerivedForm*& Reference) {
+  void CreateForm(const TFormClassTable<TDerivedForm>& Class, TDerivedForm*& Reference) {
     auto* Form = new TDerivedForm;
     InsertComponent(Form);
     Reference = Form;

@@ -46,38 +46,6 @@ const TComponentClass WinControlClass{
          [](TComponent& C, const TPropertyValue& V) { As<TWinControl>(C).TabOrder = Int(V); }},
     }};
 
-const TComponentClass FormClassInfo{
-    "TForm",
-    nullptr,
-    nullptr,
-    {
-        {"Left", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Left = Int(V); }},
-        {"Top", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Top = Int(V); }},
-        // A form's Width and Height are its client size (see TForm).
-        {"Width", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) {
-           As<TForm>(C).Width = As<TForm>(C).ClientWidth = Int(V);
-         }},
-        {"Height", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) {
-           As<TForm>(C).Height = As<TForm>(C).ClientHeight = Int(V);
-         }},
-        {"ClientWidth", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) {
-           As<TForm>(C).Width = As<TForm>(C).ClientWidth = Int(V);
-         }},
-        {"ClientHeight", TPropertyKind::Integer,
-         [](TComponent& C, const TPropertyValue& V) {
-           As<TForm>(C).Height = As<TForm>(C).ClientHeight = Int(V);
-         }},
-        {"Caption", TPropertyKind::String,
-         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Caption = Str(V); }},
-        {"LibraryVersion", TPropertyKind::String,
-         [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).LibraryVersion = Str(V); }},
-    }};
-
 const TComponentClass ButtonClass{
     "TButton",
     &WinControlClass,
@@ -119,8 +87,39 @@ const TComponentClass* FindClass(std::string_view Name) {
   return It != Classes.end() ? It->second : nullptr;
 }
 
-const TComponentClass& FormClass() {
-  return FormClassInfo;
+const TComponentClass& FormPropertyClass() {
+  static const TComponentClass Class{
+      "TForm",
+      nullptr,
+      nullptr,
+      {
+          {"Left", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Left = Int(V); }},
+          {"Top", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Top = Int(V); }},
+          // A form's Width and Height are its client size (see TForm).
+          {"Width", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) {
+             As<TForm>(C).Width = As<TForm>(C).ClientWidth = Int(V);
+           }},
+          {"Height", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) {
+             As<TForm>(C).Height = As<TForm>(C).ClientHeight = Int(V);
+           }},
+          {"ClientWidth", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) {
+             As<TForm>(C).Width = As<TForm>(C).ClientWidth = Int(V);
+           }},
+          {"ClientHeight", TPropertyKind::Integer,
+           [](TComponent& C, const TPropertyValue& V) {
+             As<TForm>(C).Height = As<TForm>(C).ClientHeight = Int(V);
+           }},
+          {"Caption", TPropertyKind::String,
+           [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).Caption = Str(V); }},
+          {"LibraryVersion", TPropertyKind::String,
+           [](TComponent& C, const TPropertyValue& V) { As<TForm>(C).LibraryVersion = Str(V); }},
+      }};
+  return Class;
 }
 
 const char* PropertyKindName(TPropertyKind Kind) {

@@ -32,6 +32,6 @@ struct TComponentClass {
 
 const TComponentClass* FindClass(std::string_view Name);
 // The class that describes a form's own properties.
-const TComponentClass& FormClass();
+const TComponentClass& FormPropertyClass();
 
 const char* PropertyKindName(TPropertyKind Kind);

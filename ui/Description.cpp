@@ -55,7 +55,7 @@ class TReader {
     const TToken Open = ExpectSymbol("{");
 
     TComponent* Component = &FForm;
-    const TComponentClass* Class = &FormClass();
+    const TComponentClass* Class = &FormPropertyClass();
     if (IsForm) {
       if (ClassName.Text != FClass.ClassName)
         Fail(ClassName.Line,

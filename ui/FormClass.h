@@ -32,7 +32,7 @@ class TFormClassInfo {
 };
 
 template <class TDerivedForm>
-class TFormClass : public TFormClassInfo {
+class TFormClassTable : public TFormClassInfo {
  public:
   struct TField {
     const char* Name;
@@ -44,8 +44,8 @@ class TFormClass : public TFormClassInfo {
     void (TDerivedForm::*Method)(TObject* Sender);
   };
 
-  TFormClass(std::string AClassName, std::initializer_list<TField> AFields,
-             std::initializer_list<THandler> AHandlers)
+  TFormClassTable(std::string AClassName, std::initializer_list<TField> AFields,
+                  std::initializer_list<THandler> AHandlers)
       : TFormClassInfo(std::move(AClassName)), FFields(AFields), FHandlers(AHandlers) {}
 
   TFieldResult SetField(TForm& Form, std::string_view Field, TComponent* Component) const override {
@@ -87,8 +87,8 @@ class TFormClass : public TFormClassInfo {
 
 // A field of the form that receives the component of the same name.
 template <class TDerivedForm, class TFieldClass>
-typename TFormClass<TDerivedForm>::TField FormField(const char* Name,
-                                                    TFieldClass* TDerivedForm::*Member) {
+typename TFormClassTable<TDerivedForm>::TField FormField(const char* Name,
+                                                         TFieldClass* TDerivedForm::*Member) {
   return {Name,
           [Member](TDerivedForm& Form, TComponent* Component) {
             auto* Typed = dynamic_cast<TFieldClass*>(Component);
@@ -102,7 +102,7 @@ typename TFormClass<TDerivedForm>::TField FormField(const char* Name,
 
 // A method of the form that events can be bound to by name.
 template <class TDerivedForm>
-typename TFormClass<TDerivedForm>::THandler FormHandler(
+typename TFormClassTable<TDerivedForm>::THandler FormHandler(
     const char* Name, void (TDerivedForm::*Method)(TObject* Sender)) {
   return {Name, Method};
 }

@@ -12,5 +12,5 @@ class TBrokenForm : public TForm {
 };
 
 inline TBrokenForm* BrokenForm = nullptr;
-inline const TFormClass<TBrokenForm> TBrokenFormClass{
+inline const TFormClassTable<TBrokenForm> TBrokenFormClass{
     "TBrokenForm", {FormField("Button1", &TBrokenForm::Button1)}, {}};

@@ -17,7 +17,7 @@ class TThrowingForm : public TForm {
 };
 
 inline TThrowingForm* ThrowingForm = nullptr;
-inline const TFormClass<TThrowingForm> TThrowingFormClass{
+inline const TFormClassTable<TThrowingForm> TThrowingFormClass{
     "TThrowingForm",
     {FormField("Button1", &TThrowingForm::Button1)},
     {FormHandler("Button1Click", &TThrowingForm::Button1Click)}};

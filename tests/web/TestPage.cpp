@@ -16,7 +16,7 @@ EM_JS(bool, JsQueryHas, (const char* Text),
 }  // namespace
 
 int main() {
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   Application->Initialize();
   if (JsQueryHas("broken"))
     Application->CreateForm(TBrokenFormClass, BrokenForm);

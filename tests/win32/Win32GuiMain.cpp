@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  const TApplicationModule Forms;
+  const TApplicationModule ApplicationModule;
   Application->Initialize();
   return RUN_ALL_TESTS();
 }
