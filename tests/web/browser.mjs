@@ -6,7 +6,10 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {waitFor} from './page-checks.mjs';
+
 export {serve} from '../../ui/web/serve.mjs';
+export {sleep} from './page-checks.mjs';
 
 export class Browser {
   static async launch() {
@@ -160,18 +163,9 @@ export class Page {
     return result.value;
   }
 
-  // Polls until check() gives something other than false, undefined or {wait: <what it saw>},
-  // for at most `seconds`; on failure says what was last seen.
-  async waitFor(what, seconds, check) {
-    const deadline = Date.now() + seconds * 1000;
-    for (;;) {
-      const last = await check();
-      const waiting = last === undefined || last === false || (typeof last === 'object' && last !== null && 'wait' in last);
-      if (!waiting) return last;
-      if (Date.now() > deadline)
-        throw new Error(`waited ${seconds} s for ${what}; last seen: ${JSON.stringify(last && last.wait !== undefined ? last.wait : last)}`);
-      await sleep(20);
-    }
+  // Polls check() until it gives what was waited for (see page-checks.mjs).
+  waitFor(what, seconds, check) {
+    return waitFor(what, seconds, check);
   }
 
   // The three events are sent at once, in order; the reply to each comes once the page took it.
@@ -202,6 +196,3 @@ export class Page {
   }
 }
 
-export function sleep(milliseconds) {
-  return new Promise((resolve) => setTimeout(resolve, milliseconds));
-}
