@@ -3,7 +3,7 @@
 // still answers after all of them.
 // Usage: node server-test.mjs
 import {spawn} from 'node:child_process';
-import {chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, writeFileSync} from 'node:fs';
+import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, writeFileSync} from 'node:fs';
 import {request} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
@@ -65,8 +65,13 @@ before(async () => {
   chmodSync(Scratch, 0o755);
   chmodSync(Folder, 0o755);
 
+  // A copy the unprivileged user can read wherever the checkout is (it needs node's modules only).
+  const copy = join(Scratch, 'serve.mjs');
+  copyFileSync(Server, copy);
+  chmodSync(copy, 0o644);
   const asRoot = process.getuid() === 0;
-  server = spawn(process.execPath, [Server, Folder], {
+  server = spawn(process.execPath, [copy, Folder], {
+    cwd: Scratch,
     stdio: ['ignore', 'pipe', 'pipe'],
     ...(asRoot ? {uid: Nobody, gid: Nobody} : {}),
   });

@@ -14,7 +14,7 @@ async function Keep() {
   await Promise.all(files.map(async (file) => {
     try {
       const response = await fetch(file, {cache: 'no-store'});
-      if (response.ok) await cache.put(file, response);
+      if (response.status === 200) await cache.put(file, response);
     } catch {
       // Kept when it is next fetched.
     }
@@ -31,7 +31,8 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     try {
       const response = await fetch(request);
-      if (response.ok) {
+      // Whole answers only: the cache takes no partial one.
+      if (response.status === 200) {
         const copy = response.clone();
         event.waitUntil(caches.open(Kept).then((cache) => cache.put(request, copy)));
       }
