@@ -3,7 +3,7 @@
 # system's DLLs, and carrying the stored description, the icon group, the manifest and the
 # version.
 # Usage: check-executable.sh JULIASET.EXE SOURCE_DIR VERSION [OBJDUMP]
-# Needs wrestool and icotool (icoutils), xmllint (libxml2-utils) and python3.
+# Needs wrestool and icotool (icoutils), xmllint (libxml2-utils) and python3-pefile.
 set -uo pipefail
 
 Exe=$1
@@ -115,8 +115,7 @@ Check "manifest's assembly version is the project's" \
   test "$(Xpath "/*[local-name()='assembly']/*[local-name()='assemblyIdentity']/@version")" = "$Version.0"
 
 # The version resource, as File Properties > Details shows it.
-wrestool -x --raw --type=16 --name=1 "$Exe" >"$Work/version.bin" 2>/dev/null
-python3 "$(dirname "$0")/read-version.py" "$Work/version.bin" >"$Work/version" 2>&1
+"$(dirname "$0")/read-version.py" "$Exe" >"$Work/version" 2>&1
 cat "$Work/version"
 VersionIs() { grep -qxF -- "$1=$2" "$Work/version"; }
 # The fixed part has four numbers: the project's three and 0.
@@ -132,6 +131,7 @@ Check "ProductVersion $Version" VersionIs ProductVersion "$Version"
 Check "ProductName juliaset" VersionIs ProductName juliaset
 Check "FileDescription juliaset" VersionIs FileDescription juliaset
 Check "OriginalFilename juliaset.exe" VersionIs OriginalFilename juliaset.exe
+Check "CompanyName The juliaset authors" VersionIs CompanyName "The juliaset authors"
 Copyright=$(grep -m1 '^Copyright ' "$Source/LICENSE")
 Check "LegalCopyright is the licence's: $Copyright" VersionIs LegalCopyright "$Copyright"
 
