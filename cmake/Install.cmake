@@ -4,6 +4,7 @@ set(CPACK_PACKAGE_NAME juliaset)
 set(CPACK_PACKAGE_VENDOR "The juliaset authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/juliaset")
 set(CPACK_STRIP_FILES ON)
 # Installed files carry the time of the last commit, not of the build, so that the packages
 # made of them come out the same from every build of one commit.
@@ -14,6 +15,9 @@ if(JULIASET_BACKEND STREQUAL "win32")
   install(TARGETS juliaset RUNTIME DESTINATION .)
   install(FILES LICENSE DESTINATION .)
 
+  # The installer's script is cmake/nsis/NSIS.template.in, found by CPack on the module path
+  # in place of its own; these fill it in.
+  list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
   set(CPACK_GENERATOR NSIS)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY juliaset)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY juliaset)
@@ -21,35 +25,19 @@ if(JULIASET_BACKEND STREQUAL "win32")
   set(CPACK_NSIS_DISPLAY_NAME "juliaset ${PROJECT_VERSION}")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(JULIASET_WINDOWS_NAME win64)
+    set(CPACK_JULIASET_BITS 64)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-    # The installer is a 32-bit program: the 64-bit program's registry entries go to the
-    # registry's 64-bit view, where Windows keeps those of 64-bit programs. (The uninstaller
-    # reads a few values before this, which it can do without.)
-    set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetRegView 64")
-    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "SetRegView 64")
   else()
     set(JULIASET_WINDOWS_NAME win32)
+    set(CPACK_JULIASET_BITS 32)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
   endif()
   set(CPACK_PACKAGE_FILE_NAME juliaset-${PROJECT_VERSION}-${JULIASET_WINDOWS_NAME}-setup)
-  # The Start-menu shortcut names juliaset.exe where it is installed, at the top of the
-  # folder. CPACK_PACKAGE_EXECUTABLES would look in bin\, or with the directory "." write
-  # "$INSTDIR\.\juliaset.exe", which Wine's shell keeps as a folder of its own.
-  # (Four backslashes: cpack reads these strings once more.)
-  set(CPACK_NSIS_CREATE_ICONS_EXTRA
-      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\juliaset.lnk' '$INSTDIR\\\\juliaset.exe'")
-  # The uninstaller also takes the publisher's registry key once it holds nothing else.
-  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\juliaset.lnk'
-  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
-  set(CPACK_NSIS_INSTALLED_ICON_NAME juliaset.exe)
+  # The setup exe's version resource: four numbers, and the licence's copyright line.
+  set(CPACK_JULIASET_VERSION4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+  set(CPACK_JULIASET_COPYRIGHT "${JULIASET_COPYRIGHT_LINE}")
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/juliaset.ico)
-  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-  # makensis would store each file's time, and cpack writes one of them (the options page)
-  # at packaging time: installed files get the time of installation instead. The bottom
-  # line of the pages names the program rather than NSIS (not CPACK_NSIS_BRANDING_TEXT,
-  # which asks for a trim that makensis refuses off Windows).
-  set(CPACK_NSIS_DEFINES "SetDateSave off\n  BrandingText 'juliaset ${PROJECT_VERSION}'")
 else()
   include(GNUInstallDirs)
 
@@ -78,28 +66,8 @@ else()
                      DEPENDS ${PROJECT_SOURCE_DIR}/resources/debian/changelog VERBATIM)
   add_custom_target(juliaset_compressed_docs ALL DEPENDS ${JULIASET_MAN_PAGE} ${JULIASET_DEB_CHANGELOG})
   install(FILES ${JULIASET_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # The licence text of the copyright file is LICENSE's, below its copyright line.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE JULIASET_LICENSE_LINES)
-  set(JULIASET_LICENSE_TEXT "")
-  set(below_copyright FALSE)
-  foreach(line IN LISTS JULIASET_LICENSE_LINES)
-    if("${line}" STREQUAL "${JULIASET_COPYRIGHT_LINE}")
-      set(below_copyright TRUE)
-    elseif(below_copyright AND (JULIASET_LICENSE_TEXT OR line))
-      if(line)
-        string(APPEND JULIASET_LICENSE_TEXT " ${line}\n")
-      else()
-        string(APPEND JULIASET_LICENSE_TEXT " .\n")
-      endif()
-    endif()
-  endforeach()
-  if(NOT JULIASET_LICENSE_TEXT)
-    message(FATAL_ERROR "LICENSE has no licence text below its copyright line")
-  endif()
-  string(STRIP "${JULIASET_LICENSE_TEXT}" JULIASET_LICENSE_TEXT)
-  string(PREPEND JULIASET_LICENSE_TEXT " ")
-  configure_file(resources/debian/copyright.in copyright @ONLY)
-  install(FILES LICENSE ${CMAKE_CURRENT_BINARY_DIR}/copyright ${JULIASET_DEB_CHANGELOG}
+  # Debian's copyright file: LICENSE in Debian's format (its test keeps the two alike).
+  install(FILES LICENSE resources/debian/copyright ${JULIASET_DEB_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_PACKAGE_CONTACT "The juliaset authors <juliaset@example.org>")

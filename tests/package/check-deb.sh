@@ -25,14 +25,8 @@ Check "hardening-check: PIE, stack protector, fortify, RELRO, BIND_NOW" \
   hardening-check --quiet --nocfprotection "$Work/root/usr/bin/juliaset"
 
 Doc=$Work/root/usr/share/doc/juliaset
-Check "copyright file in Debian's machine-readable format" \
-  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$Doc/copyright"
-Check "copyright names The juliaset authors" grep -qx 'Copyright: 2026 The juliaset authors' "$Doc/copyright"
-Check "copyright's licence is Expat (MIT)" grep -qx 'License: Expat' "$Doc/copyright"
-# The licence text, unfolded from the copyright file's continuation lines, is LICENSE's.
-sed -n '/^License: /,$p' "$Doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$Work/licence"
-sed '1,/^Copyright/d' "$Source/LICENSE" | sed '/./,$!d' >"$Work/expected"
-Check "copyright's licence text is LICENSE's" diff "$Work/licence" "$Work/expected"
+Check "the copyright file says what LICENSE says" \
+  bash "$Source/tests/install/check-copyright.sh" "$Doc/copyright" "$Source/LICENSE"
 
 # gzip -n -9: no name and no time in the header (flags 0, mtime 0), best compression (XFL 2).
 for File in "$Doc/changelog.Debian.gz" "$Work/root/usr/share/man/man1/juliaset.1.gz"; do

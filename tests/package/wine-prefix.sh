@@ -1,0 +1,66 @@
+# Sourced by the installer tests, after tests/support/checks.sh: a fresh Wine prefix of the
+# given kind, what it holds (files and registry keys) to compare with later, and the
+# Add/Remove Programs entry of juliaset as the registry file has it.
+# Needs Source (the source tree) and Work (a scratch folder, emptied here).
+
+# FreshPrefix WINEARCH: an empty prefix of that kind in $Work/prefix.
+FreshPrefix() {
+  rm -rf "$Work"
+  mkdir -p "$Work/home"
+  export WINEPREFIX=$Work/prefix WINEARCH=$1 WINEDEBUG=-all HOME=$Work/home
+  # No menu entries for the user's own desktop from the shortcuts the installer makes.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  "$Source/cmake/toolchains/wine-run" --prepare || exit 1
+  Drive=$WINEPREFIX/drive_c
+  Programs="$Drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
+}
+
+# Snapshot NAME: the prefix's files and registry keys, once Wine is done with them.
+Snapshot() {
+  wineserver -w
+  (cd "$Drive" && find . ! -path './users/*/Temp*' ! -path './windows/*' | sort) >"$Work/$1.files"
+  grep -h '^\[' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | sed 's/\] [0-9]*$/]/' |
+    sort >"$Work/$1.keys"
+}
+
+# CheckAsBefore NAME: nothing of juliaset is in the prefix that the snapshot NAME lacks.
+CheckAsBefore() {
+  local LeftFiles LeftKeys
+  Snapshot now
+  LeftFiles=$(comm -13 "$Work/$1.files" "$Work/now.files")
+  LeftKeys=$(comm -13 "$Work/$1.keys" "$Work/now.keys" | grep -i 'juliaset' || true)
+  [[ -z $LeftFiles ]] || echo "left behind: $LeftFiles"
+  [[ -z $LeftKeys ]] || echo "left in the registry: $LeftKeys"
+  Check "nothing of it left in the prefix's files" test -z "$LeftFiles"
+  Check "nothing of it left in the registry" test -z "$LeftKeys"
+}
+
+# Install INSTALLER [ARGUMENTS...]: runs it and waits for it; Status is its exit status.
+Install() {
+  wine "$@"
+  Status=$?
+  wineserver -w
+}
+
+# Entry VIEW: the values of the Add/Remove Programs entry in the registry view VIEW (64 or 32:
+# a 64-bit prefix keeps the 32-bit view under Wow6432Node; a 32-bit prefix has only one view,
+# named 32 here), as the registry file writes them, or nothing.
+Entry() {
+  local Key='Software\\\\'
+  [[ $1 == 32 && $WINEARCH == win64 ]] && Key='Software\\\\Wow6432Node\\\\'
+  Key="[${Key}Microsoft\\\\\\\\Windows\\\\\\\\CurrentVersion\\\\\\\\Uninstall\\\\\\\\juliaset]"
+  awk -v key="$Key" 'index($0, key) == 1 { inside = 1; next } /^\[/ { inside = 0 } inside' \
+    "$WINEPREFIX/system.reg"
+}
+
+# EntryString VIEW NAME: a text value of the entry, unescaped.
+EntryString() {
+  Entry "$1" | sed -n "s/^\"$2\"=\"\(.*\)\"$/\1/p" | sed 's/\\\\/\\/g; s/\\"/"/g'
+}
+
+# EntryDword VIEW NAME: a DWORD value of the entry, in decimal; nothing if it is not a DWORD.
+EntryDword() {
+  local Hex
+  Hex=$(Entry "$1" | sed -n "s/^\"$2\"=dword:\([0-9a-f]*\)$/\1/p")
+  [[ -n $Hex ]] && echo $((16#$Hex))
+}
