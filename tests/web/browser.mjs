@@ -88,7 +88,8 @@ export class Browser {
     });
   }
 
-  async newPage({width = 1280, height = 800, deviceScaleFactor = 1} = {}) {
+  // `mobile`: a phone's browser, with a touch screen.
+  async newPage({width = 1280, height = 800, deviceScaleFactor = 1, mobile = false} = {}) {
     const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
     const page = new Page(this, targetId, sessionId);
@@ -97,7 +98,8 @@ export class Browser {
     });
     await page.send('Page.enable');
     await page.send('Runtime.enable');
-    await page.resize(width, height, deviceScaleFactor);
+    await page.resize(width, height, deviceScaleFactor, mobile);
+    if (mobile) await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
     return page;
   }
 
@@ -121,9 +123,16 @@ export class Page {
     this.console = [];
     this.errors = [];
     this.loaded = null;
+    this.handlers = new Map();
+  }
+
+  // Calls handler(params) on each event of this DevTools method.
+  on(method, handler) {
+    this.handlers.set(method, handler);
   }
 
   event(message) {
+    this.handlers.get(message.method)?.(message.params);
     if (message.method === 'Runtime.consoleAPICalled') {
       const text = message.params.args.map((a) => a.value !== undefined ? String(a.value) : a.description).join(' ');
       this.console.push({type: message.params.type, text});
@@ -149,8 +158,8 @@ export class Page {
     await loaded.finally(() => clearTimeout(timer));
   }
 
-  async resize(width, height, deviceScaleFactor = 1) {
-    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
+  async resize(width, height, deviceScaleFactor = 1, mobile = false) {
+    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile});
   }
 
   // The value of a JavaScript expression in the page (awaited if it is a promise).
@@ -177,14 +186,24 @@ export class Page {
     ]);
   }
 
-  async press(key) {
+  // A key pressed and released; held, it repeats `repeats` times before it is released.
+  async press(key, repeats = 0) {
     const keys = {
       ' ': {key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' '},
       Enter: {key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r'},
     };
     const k = keys[key];
     await this.send('Input.dispatchKeyEvent', {type: 'keyDown', ...k});
+    for (let i = 0; i < repeats; ++i) await this.send('Input.dispatchKeyEvent', {type: 'keyDown', ...k, autoRepeat: true});
     await this.send('Input.dispatchKeyEvent', {type: 'keyUp', key: k.key, code: k.code, windowsVirtualKeyCode: k.windowsVirtualKeyCode});
+  }
+
+  // A finger's tap at (x, y) of the viewport, on a page with touch.
+  tap(x, y) {
+    return Promise.all([
+      this.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]}),
+      this.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []}),
+    ]);
   }
 
   // What is on screen, as an RGBA image in CSS pixels times the device scale factor.

@@ -52,7 +52,7 @@ async function expectDrawIsModel({page, evaluate}, what) {
   const wrong = await canvasDifferences(evaluate, model);
   check(wrong === null, `${what}, the canvas: ${wrong}`);
   const [left, top] = await evaluate(rect('.juliaset-paintbox'));
-  const image = decodePng(Buffer.from(await page.screenshot({clip: {x: left, y: top, width: Width, height: Height}})));
+  const image = await decodePng(evaluate, Buffer.from(await page.screenshot({clip: {x: left, y: top, width: Width, height: Height}})));
   equal([image.width, image.height], [Width, Height], 'the captured drawing area');
   const shown = differences(image, 0, 0, 1, model);
   check(shown === null, `${what}, the screen: ${shown}`);

@@ -5,20 +5,12 @@ import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {dirname, resolve} from 'node:path';
 
 import {Browser, serve, sleep} from './browser.mjs';
-import {decodePng, differences, Height, modelPicture, pixelAt, prefixColumn, readEscapeSteps, Width} from './picture.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, handledEvents as handled, waitForEvents as waitForHandled} from './page-checks.mjs';
+import {decodePng, differences, Height, modelPicture, nearestDifferences, pixelAt, prefixColumn, readEscapeSteps, White, Width} from './picture.mjs';
 
 const [buildDir, tablePath, caseName, screenshotPath] = process.argv.slice(2);
 const model = modelPicture(readEscapeSteps(tablePath));
-const White = 0xffffff;
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function equal(seen, wanted, what) {
-  check(JSON.stringify(seen) === JSON.stringify(wanted),
-        `${what}: ${JSON.stringify(seen)}, wanted ${JSON.stringify(wanted)}`);
-}
+const PictureName = 'The Julia set of z² − 0.885';
 
 // Opens a page of the build and waits until its window (or its fatal message) shows.
 async function open(browser, file, options) {
@@ -39,49 +31,46 @@ async function geometry(page) {
     button: ${rect('.juliaset-button')}, canvas: ${rect('.juliaset-paintbox')}})`);
 }
 
-const handledEvents = (page) => page.evaluate(`performance.getEntriesByName('juliaset event').length`);
-
-async function waitForEvents(page, count, seconds = 10) {
-  return page.waitFor(`${count} handled events`, seconds, async () => {
-    const seen = await handledEvents(page);
-    return seen >= count ? seen : {wait: `${seen} handled`};
-  });
-}
-
-// Where to click the button, in the viewport.
-async function drawButtonCentre(page) {
-  const [x, y] = await page.evaluate(`(() => { const r = document.querySelector('.juliaset-button').getBoundingClientRect();
-    return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
-  return {x, y};
-}
+const evaluator = (page) => (expression) => page.evaluate(expression);
+const handledEvents = (page) => handled(evaluator(page));
+const waitForEvents = (page, count, seconds) => waitForHandled(evaluator(page), count, seconds);
+const decode = async (page, png) => decodePng(evaluator(page), png);
 
 async function clickDraw(page) {
-  const {x, y} = await drawButtonCentre(page);
+  const {x, y} = await drawButtonCentre(evaluator(page));
   await page.click(x, y);
 }
 
-// The drawing area as the screen shows it, `scale` screen pixels to a picture pixel each way.
-async function screenCanvas(page, scale = 1) {
-  const g = await geometry(page);
-  const image = decodePng(await page.screenshot({x: g.canvas.left, y: g.canvas.top, width: Width, height: Height}));
-  equal([image.width, image.height], [Width * scale, Height * scale], 'the captured drawing area');
-  return image;
+// The drawing area as the screen shows it, in device pixels, with `margin` device pixels of
+// what is around it: {image, area}, the area's place in the image.
+async function screenArea(page, margin = 0) {
+  const {ratio, box} = await page.evaluate(`({ratio: devicePixelRatio, box: ${rect('.juliaset-paintbox')}})`);
+  const [left, top] = [Math.round(box.left * ratio), Math.round(box.top * ratio)];
+  const [width, height] = [Math.round((box.left + box.width) * ratio) - left, Math.round((box.top + box.height) * ratio) - top];
+  const image = await decode(page, await page.screenshot({
+    x: (left - margin) / ratio, y: (top - margin) / ratio,
+    width: (width + 2 * margin) / ratio, height: (height + 2 * margin) / ratio}));
+  equal([image.width, image.height], [width + 2 * margin, height + 2 * margin], 'the captured drawing area');
+  return {image, area: {left: margin, top: margin, width, height}};
 }
 
-async function expectScreenIsModel(page, what, scale = 1) {
-  const wrong = differences(await screenCanvas(page, scale), 0, 0, scale, model);
-  check(wrong === null, `${what}, the screen: ${wrong}`);
+// The whole drawing area on screen: each device pixel has its picture pixel's colour.
+async function expectScreenIsModel(page, what) {
+  const {image, area} = await screenArea(page);
+  const wrong = nearestDifferences(image, area, model);
+  check(wrong === null, `${what}, the screen (${area.width} x ${area.height} device pixels): ${wrong}`);
+}
+
+// The screen at one device pixel to a picture pixel: a frame of a running Draw.
+async function screenFrame(page) {
+  const {image, area} = await screenArea(page);
+  equal([area.width, area.height], [Width, Height], 'the drawing area in device pixels');
+  return image;
 }
 
 // The canvas's own pixels: one per picture pixel, at any device pixel ratio.
 async function expectCanvasIsModel(page, what) {
-  const base64 = await page.evaluate(`(() => {
-    const c = document.querySelector('.juliaset-paintbox');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = ''; for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode(...d.subarray(i, i + 8192));
-    return [c.width, c.height, btoa(s)]; })()`);
-  equal([base64[0], base64[1]], [Width, Height], 'the canvas backing store');
-  const wrong = differences({width: Width, height: Height, rgba: Buffer.from(base64[2], 'base64')}, 0, 0, 1, model);
+  const wrong = await canvasDifferences(evaluator(page), model);
   check(wrong === null, `${what}, the canvas: ${wrong}`);
 }
 
@@ -108,7 +97,7 @@ const cases = {
     equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', 'the focus');
 
     // The window background shows through the drawing area until the first Draw.
-    const shot = decodePng(await page.screenshot({x: g.client.left, y: g.client.top, width: 650, height: 515}));
+    const shot = await decode(page, await page.screenshot({x: g.client.left, y: g.client.top, width: 650, height: 515}));
     const background = pixelAt(shot, 2, 2);
     for (let y = 8; y < 468; ++y)
       for (let x = 8; x < 638; ++x)
@@ -155,7 +144,7 @@ const cases = {
     const deadline = Date.now() + 20000;
     while ((await handledEvents(page)) === 0) {
       check(Date.now() < deadline, `Draw did not end within 20 s; frames reached columns ${reached}`);
-      const image = await screenCanvas(page);
+      const image = await screenFrame(page);
       // Before the first flush the screen may still show the undrawn area; column 0 is white
       // from the clear on.
       if (pixelAt(image, 0, 0) !== White) continue;
@@ -172,11 +161,11 @@ const cases = {
     const page = await open(browser, 'juliaset.html');
     await clickDraw(page);
     await page.waitFor('the first Draw to reach the screen', 10, async () => {
-      const image = await screenCanvas(page);
+      const image = await screenFrame(page);
       return pixelAt(image, 0, 0) === White || {wait: pixelAt(image, 0, 0).toString(16)};
     });
     // Sent at once: each event waits for the busy page to take it.
-    const {x, y} = await drawButtonCentre(page);
+    const {x, y} = await drawButtonCentre(evaluator(page));
     await Promise.all(Array.from({length: 20}, () => page.click(x, y)));
     check((await handledEvents(page)) === 0, 'the first Draw ended before the 20 clicks were in: make it longer');
     // Each Draw has seconds to follow the one before it.
@@ -213,15 +202,15 @@ const cases = {
     await browser.send('Target.activateTarget', {targetId: page.targetId});
     await sleep(100);
     await expectScreenIsModel(page, 'back from another tab');
-    // Zooming changes the device pixel ratio.
-    await page.resize(1600, 1000, 1.5);
-    await sleep(100);
-    await page.resize(1600, 1000, 2);
-    await sleep(200);
-    await expectScreenIsModel(page, 'zoomed to 200 %', 2);
-    await page.resize(1600, 1000, 1);
-    await sleep(200);
-    await expectScreenIsModel(page, 'zoomed back to 100 %');
+    // A zoom changes the device pixel ratio, and the viewport's size in CSS pixels with it; at
+    // 200 % the window no longer fits and is scaled down.
+    for (const zoom of [1.5, 2, 1]) {
+      await page.resize(Math.round(1600 / zoom), Math.round(1000 / zoom), zoom);
+      await page.waitFor(`the window placed for a zoom to ${zoom * 100} %`, 10, () => page.evaluate(
+          `document.querySelector('.juliaset-window').getBoundingClientRect().bottom <= innerHeight || {wait: document.querySelector('.juliaset-window').style.cssText}`));
+      await sleep(100);
+      await expectScreenIsModel(page, `zoomed to ${zoom * 100} %`);
+    }
     await expectCanvasIsModel(page, 'zoomed back to 100 %');
   },
 
@@ -231,10 +220,10 @@ const cases = {
     equal(await page.evaluate(`getComputedStyle(document.querySelector('.juliaset-paintbox')).imageRendering`),
           'pixelated', 'the canvas scaling');
     await drawAndWait(page);
-    await expectScreenIsModel(page, 'Draw at ratio 2', 2);
+    await expectScreenIsModel(page, 'Draw at ratio 2');
     await page.resize(1000, 760, 2);
     await sleep(100);
-    await expectScreenIsModel(page, 'resized at ratio 2', 2);
+    await expectScreenIsModel(page, 'resized at ratio 2');
   },
 
   // An exception that escapes a handler is reported, on the page and in the console, and the
@@ -242,14 +231,18 @@ const cases = {
   async exception(browser) {
     const page = await open(browser, 'juliaset_test_page.html?form=throwing');
     for (const n of [1, 2]) {
-      await drawAndWait(page);
+      await clickDraw(page);
+      // Until the click is handled, or the page has failed.
+      await page.waitFor(`click ${n} to be handled`, 10, async () => page.errors.length > 0 || page.evaluate(
+          `performance.getEntriesByName('juliaset event').length >= ${n} || !!document.querySelector('.juliaset-fatal, .juliaset-ended') ||
+           {wait: document.body.innerText.slice(0, 200)}`));
+      check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
       const shown = await page.evaluate(`[...document.querySelectorAll('.juliaset-exception')].map((e) => e.textContent)`);
       check(shown.some((t) => t.includes(`click ${n}`)), `the page does not show "click ${n}": ${JSON.stringify(shown)}`);
       check(page.console.some((m) => m.type === 'error' && m.text.includes(`click ${n}`)),
             `the console has no error "click ${n}": ${JSON.stringify(page.console)}`);
     }
     equal(await page.evaluate(`!!document.querySelector('.juliaset-window:not([hidden])')`), true, 'the window after the exceptions');
-    check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
   },
 
   // A description the reader rejects: its message instead of the window.
@@ -276,6 +269,211 @@ const cases = {
     check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
   },
 
+  // The window is placed in the viewport as on a screen: at its stored place where it fits,
+  // else moved left and up as little as it needs; scaled down where it is larger, as long as
+  // every picture pixel keeps a device pixel; and below that at the top left, the page scrolling.
+  async fit(browser) {
+    // Viewport, ratio, where the window's top-left corner is, and whether it is scaled.
+    const table = [
+      [[1280, 800, 1], [309, 186], false],
+      [[961, 727, 1], [309, 186], false],
+      [[800, 600, 1], [148, 59], false],
+      [[700, 500, 1], [0, 0], false],
+      [[390, 844, 1], [0, 0], false],
+      [[600, 400, 1], [0, 0], false],
+      [[640, 400, 2], [157, 0], true],
+      [[390, 844, 3], [0, 186], true],
+    ];
+    for (const [[width, height, ratio], at, scaled] of table) {
+      const what = `a viewport of ${width} x ${height} at ratio ${ratio}`;
+      const page = await open(browser, 'juliaset.html', {width, height, deviceScaleFactor: ratio});
+      const g = await geometry(page);
+      equal([Math.round(g.frame.left), Math.round(g.frame.top)], at, `the window's place in ${what}`);
+      if (scaled) {
+        // Whole in the viewport, and touching its right or bottom edge: no smaller than needed.
+        check(g.frame.left + g.frame.width <= width + 0.01 && g.frame.top + g.frame.height <= height + 0.01,
+              `${what}: the window ${JSON.stringify(g.frame)} is not whole in the viewport`);
+        check(Math.max(g.frame.left + g.frame.width - width, g.frame.top + g.frame.height - height) > -1,
+              `${what}: the window ${JSON.stringify(g.frame)} is smaller than it needs to be`);
+        check(g.canvas.width * ratio >= Width && g.canvas.height * ratio >= Height,
+              `${what}: the drawing area has fewer device pixels than the picture: ${JSON.stringify(g.canvas)}`);
+      } else {
+        equal([g.frame.width, g.frame.height], [652, 541], `the window's size in ${what}`);
+        const scrolls = await page.evaluate(`[document.documentElement.scrollWidth, document.documentElement.scrollHeight]`);
+        check(scrolls[0] >= at[0] + 652 && scrolls[1] >= at[1] + 541, `${what}: the page does not scroll to the whole window: ${scrolls}`);
+      }
+      await page.send('Target.closeTarget', {targetId: page.targetId});
+    }
+
+    // A viewport that changes places the window again.
+    const page = await open(browser, 'juliaset.html');
+    await page.resize(800, 600);
+    await page.waitFor('the window to move into a viewport of 800 x 600', 10, async () => {
+      const g = await geometry(page);
+      return (Math.round(g.frame.left) === 148 && Math.round(g.frame.top) === 59) || {wait: g.frame};
+    });
+  },
+
+  // A phone: the window shown whole, and a tap on Draw draws.
+  async phone(browser) {
+    const page = await open(browser, 'juliaset.html', {width: 390, height: 844, deviceScaleFactor: 3, mobile: true});
+    const g = await geometry(page);
+    check(g.frame.left >= 0 && g.frame.left + g.frame.width <= 390.01, `the window is not whole on the phone: ${JSON.stringify(g.frame)}`);
+    const {x, y} = await drawButtonCentre(evaluator(page));
+    await page.tap(x, y);
+    await waitForEvents(page, 1);
+    await expectScreenIsModel(page, 'a Draw on a phone');
+    if (screenshotPath) writeFileSync(screenshotPath.replace(/\.png$/, '-phone.png'), await page.screenshot());
+  },
+
+  // At every common device pixel ratio each device pixel of the drawing area has its picture
+  // pixel's colour, and the device pixels around it the window's: nothing blended at its edges.
+  async pixels(browser) {
+    for (const ratio of [1, 1.25, 1.5, 1.75, 2, 3]) {
+      const page = await open(browser, 'juliaset.html', {width: 1280, height: 800, deviceScaleFactor: ratio});
+      await drawAndWait(page);
+      const {image, area} = await screenArea(page, 1);
+      const wrong = nearestDifferences(image, area, model);
+      check(wrong === null, `at ratio ${ratio} the screen (${area.width} x ${area.height} device pixels): ${wrong}`);
+      const background = 0xf0f0f0;
+      for (let x = 0; x < image.width; ++x)
+        for (let y = 0; y < image.height; ++y)
+          if (x === 0 || y === 0 || x === image.width - 1 || y === image.height - 1)
+            check(pixelAt(image, x, y) === background,
+                  `at ratio ${ratio} the device pixel (${x - 1}, ${y - 1}) beside the drawing area is ${pixelAt(image, x, y).toString(16)}`);
+      if (screenshotPath && (ratio === 1.25 || ratio === 1.5))
+        writeFileSync(screenshotPath.replace(/\.png$/, `-ratio-${ratio}.png`), await page.screenshot());
+      await page.send('Target.closeTarget', {targetId: page.targetId});
+    }
+  },
+
+  // A press of the mouse on the window, anywhere but on the button, leaves the focus on the
+  // button: Space then still draws.
+  async focus(browser) {
+    const page = await open(browser, 'juliaset.html');
+    const g = await geometry(page);
+    const places = {
+      'the drawing area': [g.canvas.left + 100, g.canvas.top + 100],
+      'the client area': [g.client.left + 300, g.client.top + 495],
+      'the title bar': [g.frame.left + 200, g.frame.top + 10],
+    };
+    for (const [where, [x, y]] of Object.entries(places)) {
+      await page.click(x, y);
+      equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', `the focus after a press on ${where}`);
+    }
+    await drawAndWait(page, () => page.press(' '));
+    await expectScreenIsModel(page, 'Space after the presses');
+  },
+
+  // Return or Space held down draws once: a repeat of the key is no new press.
+  async repeat(browser) {
+    const page = await open(browser, 'juliaset.html');
+    let draws = 0;
+    for (const key of ['Enter', ' ']) {
+      await page.press(key, 10);
+      await waitForEvents(page, ++draws);
+      // Any Draw more was queued by now and follows at once: it would end within one Draw's time.
+      const last = await page.evaluate(`performance.getEntriesByName('juliaset event').at(-1).duration`);
+      await sleep(1.5 * last + 200);
+      equal(await handledEvents(page), draws, `Draws after ${key === ' ' ? 'Space' : key} held for 10 repeats`);
+    }
+    await expectScreenIsModel(page, 'after keys held');
+  },
+
+  // The accessibility tree: the drawing area an image named for what it shows, the close box
+  // "Close", and a polite live region that says when Draw has finished.
+  async access(browser) {
+    const page = await open(browser, 'juliaset.html');
+    await page.send('Accessibility.enable');
+    const tree = async () => (await page.send('Accessibility.getFullAXTree')).nodes.filter((n) => !n.ignored);
+    const named = (nodes, role, name) => nodes.some((n) => n.role?.value === role && n.name?.value === name);
+    const live = (nodes) => nodes.filter((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'));
+    let nodes = await tree();
+    const seen = () => JSON.stringify(nodes.map((n) => [n.role?.value, n.name?.value]).filter(([r]) => r !== 'generic' && r !== 'none'));
+    check(named(nodes, 'image', `${PictureName}, empty`), `no image "${PictureName}, empty" before Draw; the tree: ${seen()}`);
+    check(named(nodes, 'button', 'Close'), `no button "Close"; the tree: ${seen()}`);
+    check(live(nodes).length > 0, `no polite live region; the tree: ${seen()}`);
+    await drawAndWait(page);
+    // What the live region holds: the texts of the nodes under it.
+    const said = (nodes) => {
+      const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+      const texts = (n) => [n.name?.value || '', ...(n.childIds || []).map((id) => byId.get(id)).filter(Boolean).flatMap(texts)];
+      return live(nodes).flatMap(texts).join(' ').trim();
+    };
+    nodes = await page.waitFor('the live region to say that Draw has finished', 10, async () => {
+      const now = await tree();
+      return said(now).includes('Draw finished.') ? now : {wait: said(now)};
+    });
+    check(named(nodes, 'image', PictureName), `no image "${PictureName}" after Draw; the tree: ${seen()}`);
+  },
+
+  // Every way the page can fail to load says so on the page, with what to do; a slow load says
+  // that it is loading.
+  async load() {
+    const failures = [
+      ['juliaset.wasm missing', 'juliaset.wasm', {responseCode: 404}, /could not start: its WebAssembly did not load.*Reload the page/],
+      ['juliaset.wasm damaged', 'juliaset.wasm', {responseCode: 200, body: Buffer.from('not WebAssembly').toString('base64')}, /could not start: its WebAssembly is damaged.*Reload the page/],
+      ['juliaset.js missing', 'juliaset.js', {responseCode: 404}, /could not start: juliaset\.js did not load.*Reload the page/],
+      ['no WebAssembly', null, null, /needs WebAssembly.*Use a browser with WebAssembly/],
+    ];
+    for (const [what, file, answer, wanted] of failures) {
+      // A browser of its own each: a service worker would keep what the last one loaded.
+      const browser = await Browser.launch();
+      try {
+        const page = await browser.newPage();
+        if (file) {
+          page.on('Fetch.requestPaused', ({requestId}) =>
+            page.send('Fetch.fulfillRequest', {requestId, ...answer}).catch(() => {}));
+          await page.send('Fetch.enable', {patterns: [{urlPattern: `*/${file}`}]});
+        } else {
+          await page.send('Page.addScriptToEvaluateOnNewDocument', {source: 'delete globalThis.WebAssembly;'});
+        }
+        await page.goto(root + 'juliaset.html');
+        const message = await page.waitFor(`a message on the page for ${what}`, 10, () => page.evaluate(
+            `document.querySelector('.juliaset-fatal')?.textContent || {wait: document.body.innerText}`));
+        console.log(`${what}: ${message}`);
+        check(wanted.test(message), `${what}: the page says ${JSON.stringify(message)}`);
+        equal(await page.evaluate(`[...document.querySelectorAll('.juliaset-loading')].length`), 0, `${what}: loading notes`);
+      } finally {
+        await browser.close();
+      }
+    }
+
+    const browser = await Browser.launch();
+    try {
+      const page = await browser.newPage();
+      page.on('Fetch.requestPaused', ({requestId}) =>
+        setTimeout(() => page.send('Fetch.continueRequest', {requestId}).catch(() => {}), 1500));
+      await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset.wasm'}]});
+      const started = Date.now();
+      page.send('Page.navigate', {url: root + 'juliaset.html'});
+      const seen = await page.waitFor('the note that the page is loading', 5, () => page.evaluate(`(() => {
+        const note = document.querySelector('.juliaset-loading');
+        return note && getComputedStyle(note).visibility === 'visible' ? note.textContent : {wait: note ? 'hidden' : 'no note'}; })()`));
+      check(/Loading/.test(seen), `the loading note says ${JSON.stringify(seen)}`);
+      check(Date.now() - started < 1400, `the loading note showed only after ${Date.now() - started} ms`);
+      await page.waitFor('the window after the slow load', 10, () => page.evaluate(
+          `!!document.querySelector('.juliaset-window:not([hidden])') || {wait: document.body.innerText}`));
+      equal(await page.evaluate(`document.querySelectorAll('.juliaset-loading').length`), 0, 'loading notes once the window shows');
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // The canvas loses its 2D context (the GPU process ends) and gets it back: the picture is back.
+  async context(browser) {
+    const page = await open(browser, 'juliaset.html');
+    await drawAndWait(page);
+    await page.evaluate(`(() => { const c = document.querySelector('.juliaset-paintbox'); window.contextEvents = [];
+      for (const e of ['contextlost', 'contextrestored']) c.addEventListener(e, () => contextEvents.push(e)); })()`);
+    await browser.send('Browser.crashGpuProcess');
+    await page.waitFor('the canvas to lose its context and get it back', 10, () => page.evaluate(
+        `contextEvents.includes('contextrestored') || {wait: contextEvents}`));
+    await sleep(100);
+    await expectCanvasIsModel(page, 'the context restored');
+    await expectScreenIsModel(page, 'the context restored');
+  },
+
   // The picture of the page in docs/web-page.md: the window after Draw, as the screen shows it.
   async screenshot(browser) {
     const page = await open(browser, 'juliaset.html');
@@ -287,13 +485,18 @@ const cases = {
                                        width: g.frame.width + 2 * margin, height: g.frame.height + 2 * margin});
     mkdirSync(dirname(resolve(screenshotPath)), {recursive: true});
     writeFileSync(screenshotPath, png);
-    checkScreenshot(screenshotPath);
+    await checkScreenshot(page, screenshotPath);
+  },
+
+  // The picture of the page in the docs, as it is checked in.
+  async 'screenshot-file'(browser) {
+    await checkScreenshot(await browser.newPage(), screenshotPath);
   },
 };
 
 // The file shows the model's picture somewhere near its top left corner.
-function checkScreenshot(path) {
-  const image = decodePng(readFileSync(path));
+async function checkScreenshot(page, path) {
+  const image = await decode(page, readFileSync(path));
   for (let top = 0; top < 80; ++top)
     for (let left = 0; left < 40; ++left)
       if (pixelAt(image, left + 1, top + 1) === model[Width + 1] && differences(image, left, top, 1, model, 0) === null)
@@ -301,19 +504,13 @@ function checkScreenshot(path) {
   throw new Error(`${path} does not show the model's picture`);
 }
 
-let root;
-if (caseName === 'screenshot-file') {
-  checkScreenshot(screenshotPath);
-} else {
-  check(cases[caseName], `no case ${caseName}; the cases: ${Object.keys(cases).join(', ')}`);
-  const {server, url} = await serve(resolve(buildDir));
-  root = url;
-  const browser = await Browser.launch();
-  try {
-    await cases[caseName](browser);
-  } finally {
-    await browser.close();
-    server.close();
-  }
+check(cases[caseName], `no case ${caseName}; the cases: ${Object.keys(cases).join(', ')}`);
+const {server, url: root} = await serve(resolve(buildDir));
+const browser = await Browser.launch();
+try {
+  await cases[caseName](browser);
+} finally {
+  await browser.close();
+  server.close();
 }
 console.log(`${caseName}: passed`);

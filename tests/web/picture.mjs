@@ -1,11 +1,11 @@
-// The model's picture from its checked-in table of escape steps, and the screen's pictures from
-// PNG files, to compare pixel for pixel.
+// The model's picture from its checked-in table of escape steps, and the checks of what a browser
+// shows against it: pixel for pixel, scaled by nearest neighbour, or a frame of a running Draw.
+// The one place of these checks for every browser test.
 import {readFileSync} from 'node:fs';
-import {inflateSync} from 'node:zlib';
 
 export const Width = 630;
 export const Height = 460;
-const White = 0xffffff;
+export const White = 0xffffff;
 
 // Lines "r <row> <step>[*<count>]..." give the steps of columns 1..630 of each row; 0: stays.
 export function readEscapeSteps(path) {
@@ -43,58 +43,25 @@ export function modelPicture(escapeStep) {
   return pixels;
 }
 
-// An RGBA image from a PNG of 8-bit RGB or RGBA, not interlaced (what Chromium writes).
-export function decodePng(bytes) {
-  if (bytes.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
-  let offset = 8;
-  let width, height, colourType;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      colourType = body[9];
-      if (body[8] !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0)
-        throw new Error(`a PNG this decoder does not read: depth ${body[8]}, colour type ${colourType}`);
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    offset += 12 + length;
-  }
-  const channels = colourType === 6 ? 4 : 3;
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = new Uint8Array(width * height * 4);
-  let previous = new Uint8Array(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    const current = new Uint8Array(stride);
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? current[i - channels] : 0;
-      const b = previous[i];
-      const c = i >= channels ? previous[i - channels] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = a;
-      else if (filter === 2) predictor = b;
-      else if (filter === 3) predictor = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      current[i] = (line[i] + predictor) & 0xff;
-    }
-    for (let x = 0; x < width; ++x) {
-      out.set(current.subarray(x * channels, x * channels + 3), (y * width + x) * 4);
-      out[(y * width + x) * 4 + 3] = channels === 4 ? current[x * channels + 3] : 255;
-    }
-    previous = current;
-  }
-  return {width, height, rgba: out};
+// An RGBA image ({width, height, rgba}) of PNG bytes, decoded by a browser: `evaluate` gives the
+// value of an expression in one of its pages.
+export async function decodePng(evaluate, png) {
+  const [width, height, base64] = await evaluate(`(async () => {
+    const png = Uint8Array.from(atob('${Buffer.from(png).toString('base64')}'), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([png], {type: 'image/png'}),
+                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    return [canvas.width, canvas.height, ${rgbaBase64('context.getImageData(0, 0, canvas.width, canvas.height).data')}];
+  })()`);
+  return {width, height, rgba: Buffer.from(base64, 'base64')};
+}
+
+// An expression in a page: the bytes of a Uint8ClampedArray expression as base64.
+export function rgbaBase64(bytes) {
+  return `((d) => { let s = ''; for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode(...d.subarray(i, i + 8192));
+    return btoa(s); })(${bytes})`;
 }
 
 // 0xRRGGBB at (x, y) of an RGBA image.
@@ -103,24 +70,41 @@ export function pixelAt(image, x, y) {
   return (image.rgba[i] << 16) | (image.rgba[i + 1] << 8) | image.rgba[i + 2];
 }
 
-const hex = (value) => '#' + value.toString(16).padStart(6, '0');
+export const hex = (value) => '#' + value.toString(16).padStart(6, '0');
 
-// Compares the drawing area, which starts at (left, top) of the image with `scale` image pixels
-// to a picture pixel each way, with the model; null if equal, else the first few differences.
-export function differences(image, left, top, scale, model, limit = 5) {
+// The picture pixels a device pixel may show when `pictureSize` pixels are scaled by nearest
+// neighbour onto `deviceSize`: the one under its centre, or both where the centre falls on the
+// boundary between two.
+function nearest(device, deviceSize, pictureSize) {
+  const at = ((device + 0.5) * pictureSize) / deviceSize;
+  const pixel = Math.min(pictureSize - 1, Math.floor(at));
+  const onBoundary = Math.abs(at - Math.round(at)) < 1e-6 && Math.round(at) > 0 && Math.round(at) < pictureSize;
+  return onBoundary ? [Math.round(at) - 1, Math.round(at)] : [pixel];
+}
+
+// Compares the drawing area shown at `area` ({left, top, width, height} in image pixels) with
+// the model, every image pixel against the picture pixel nearest to it; null if equal, else the
+// first few differences.
+export function nearestDifferences(image, area, model, limit = 5) {
   const found = [];
   let count = 0;
-  for (let y = 0; y < Height; ++y)
-    for (let x = 0; x < Width; ++x)
-      for (let dy = 0; dy < scale; ++dy)
-        for (let dx = 0; dx < scale; ++dx) {
-          const seen = pixelAt(image, left + x * scale + dx, top + y * scale + dy);
-          if (seen !== model[y * Width + x]) {
-            if (++count <= limit)
-              found.push(`(${x}, ${y})${scale > 1 ? ` sub-pixel (${dx}, ${dy})` : ''}: ${hex(seen)}, model ${hex(model[y * Width + x])}`);
-          }
-        }
-  return count === 0 ? null : `${count} pixels differ from the model: ${found.join('; ')}`;
+  const columns = Array.from({length: area.width}, (_, x) => nearest(x, area.width, Width));
+  const rows = Array.from({length: area.height}, (_, y) => nearest(y, area.height, Height));
+  for (let y = 0; y < area.height; ++y)
+    for (let x = 0; x < area.width; ++x) {
+      const seen = pixelAt(image, area.left + x, area.top + y);
+      if (rows[y].some((r) => columns[x].some((c) => model[r * Width + c] === seen))) continue;
+      if (++count <= limit)
+        found.push(`image pixel (${x}, ${y}) of the area: ${hex(seen)}, model ${hex(model[rows[y][0] * Width + columns[x][0]])} ` +
+                   `at (${columns[x][0]}, ${rows[y][0]})`);
+    }
+  return count === 0 ? null
+                     : `${count} of ${area.width} x ${area.height} pixels differ from the model: ${found.join('; ')}`;
+}
+
+// The drawing area at (left, top) of the image, `scale` image pixels to a picture pixel each way.
+export function differences(image, left, top, scale, model, limit = 5) {
+  return nearestDifferences(image, {left, top, width: Width * scale, height: Height * scale}, model, limit);
 }
 
 // A frame of a running Draw: the picture up to some column (that column itself from the top down

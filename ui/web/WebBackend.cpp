@@ -18,7 +18,7 @@ namespace {
 EM_JS(bool, JsHasPage, (), { return Boolean(globalThis.document); });
 EM_ASYNC_JS(int, JsNextEvent, (), { return await JuliasetPage.nextEvent(); });
 EM_JS(void, JsEventStarted, (), { JuliasetPage.eventStarted(); });
-EM_JS(void, JsEventEnded, (), { JuliasetPage.eventEnded(); });
+EM_JS(void, JsEventEnded, (int Handler), { JuliasetPage.eventEnded(Handler); });
 EM_JS(bool, JsHasEvent, (), { return JuliasetPage.hasEvent(); });
 EM_JS(int, JsTakeEvent, (), { return JuliasetPage.takeEvent(); });
 EM_JS(void, JsRemoveElement, (int Element), { JuliasetPage.remove(Element); });
@@ -41,7 +41,7 @@ void Dispatch(int Id) {
   const std::function<void()> Handler = Handlers[Id];
   JsEventStarted();
   Handler();
-  JsEventEnded();
+  JsEventEnded(Id);
 }
 
 void RunScheduledPaints() {

@@ -5,15 +5,23 @@
 #include "Button.h"
 #include "Form.h"
 #include "WebPeers.h"
+#include "WindowPlacement.h"
 
 namespace {
 
 EM_JS(int, JsCreateForm,
-      (const char* Caption, int Left, int Top, int Width, int Height, int CloseHandler), {
+      (const char* Caption, int Left, int Top, int Width, int Height, int CloseHandler,
+       int PlaceHandler),
+      {
         return JuliasetPage.createForm(UTF8ToString(Caption), Left, Top, Width, Height,
-                                       CloseHandler);
+                                       CloseHandler, PlaceHandler);
       });
 EM_JS(void, JsShowForm, (int Form), { JuliasetPage.showForm(Form); });
+// Width and height into Out[0] and Out[1].
+EM_JS(void, JsViewport, (int* Out), { HEAP32.set(JuliasetPage.viewport(), Out >> 2); });
+EM_JS(void, JsOuterSize, (int Form, int* Out),
+      { HEAP32.set(JuliasetPage.outerSize(Form), Out >> 2); });
+EM_JS(void, JsMoveForm, (int Form, int Left, int Top), { JuliasetPage.moveForm(Form, Left, Top); });
 EM_JS(void, JsHideForm, (int Form), { JuliasetPage.hideForm(Form); });
 EM_JS(int, JsCreateButton,
       (int Form, const char* Caption, int Left, int Top, int Width, int Height, int ClickHandler), {
@@ -27,15 +35,20 @@ class TWebFormPeer : public Backend::TFormPeer {
   explicit TWebFormPeer(TForm& Form)
       : FCloseHandler(WebBackend::AddHandler(
             [&Form] { Application->DispatchEvent([&Form] { Form.DoClose(); }); })),
+        FPlaceHandler(WebBackend::AddHandler([this] { Place(); })),
         FElement(JsCreateForm(Form.Caption.c_str(), Form.Left, Form.Top, Form.ClientWidth,
-                              Form.ClientHeight, FCloseHandler)),
+                              Form.ClientHeight, FCloseHandler, FPlaceHandler)),
         FForm(Form) {}
   ~TWebFormPeer() override {
     WebBackend::RemoveElement(FElement);
+    WebBackend::RemoveHandler(FPlaceHandler);
     WebBackend::RemoveHandler(FCloseHandler);
   }
 
-  void Show() override { JsShowForm(FElement); }
+  void Show() override {
+    JsShowForm(FElement);
+    Place();
+  }
   void Close() override {
     JsHideForm(FElement);
     FForm.DoClose();
@@ -44,7 +57,23 @@ class TWebFormPeer : public Backend::TFormPeer {
   int Element() const { return FElement; }
 
  private:
+  // The page is the screen and its viewport the work area; the page queues this again whenever
+  // the viewport changes.
+  void Place() {
+    int Viewport[2];
+    int Outer[2];
+    JsViewport(Viewport);
+    JsOuterSize(FElement, Outer);
+    // A window that does not fit even scaled down goes to the top left, and the page scrolls.
+    const bool Fits = Outer[0] <= Viewport[0] && Outer[1] <= Viewport[1];
+    const TScreenPoint At = Fits ? PlaceWindow({0, 0, Viewport[0], Viewport[1]}, Outer[0], Outer[1],
+                                               {FForm.Left, FForm.Top})
+                                 : TScreenPoint{0, 0};
+    JsMoveForm(FElement, At.X, At.Y);
+  }
+
   const int FCloseHandler;
+  const int FPlaceHandler;
   const int FElement;
   TForm& FForm;
 };

@@ -7,6 +7,10 @@ var JuliasetPage = (() => {
   const queue = [];
   let wake = null;
   let iconUrl = null;
+  // Handlers the page queues of itself (a window to place again), which are no input.
+  const quiet = new Set();
+  // The caption of the button whose click a handler is, to say when it has finished.
+  const clicked = new Map();
 
   function add(element) {
     elements.push(element);
@@ -24,13 +28,29 @@ var JuliasetPage = (() => {
     }
   }
 
-  // Each handled event is a User Timing measure, for whoever watches the page's performance.
+  // Each handled input event is a User Timing measure, for whoever watches the page's
+  // performance; a button's click, once handled, is said in the live region.
   let eventStart = 0;
   function eventStarted() {
     eventStart = performance.now();
   }
-  function eventEnded() {
+  function eventEnded(handler) {
+    if (quiet.has(handler)) return;
     performance.measure('juliaset event', {start: eventStart, end: performance.now()});
+    if (clicked.has(handler)) announce(`${clicked.get(handler)} finished.`);
+  }
+
+  function announce(text) {
+    const status = document.getElementById('juliaset-status');
+    if (status === null) return;
+    // Emptied first, so that the same words twice are said twice.
+    status.textContent = '';
+    setTimeout(() => (status.textContent = text), 50);
+  }
+
+  // The same handler queued once until the loop takes it.
+  function postOnce(handler) {
+    if (!queue.includes(handler)) post(handler);
   }
 
   function nextEvent() {
@@ -61,11 +81,21 @@ var JuliasetPage = (() => {
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
 
+  // As on the desktop, a press on a window anywhere but on a control that takes the focus leaves
+  // the focus on its control; and it comes back there if the page had taken it.
+  function keepFocusIn(form) {
+    form.frame.addEventListener('mousedown', (event) => {
+      if (event.target.closest('.juliaset-button')) return;
+      event.preventDefault();
+      if (form.focus && document.activeElement !== form.focus) form.focus.focus({preventScroll: true});
+    });
+  }
+
   function desktop() {
     return document.getElementById('juliaset-desktop') || document.body;
   }
 
-  function createForm(caption, left, top, width, height, closeHandler) {
+  function createForm(caption, left, top, width, height, closeHandler, placeHandler) {
     const frame = document.createElement('div');
     frame.className = 'juliaset-window';
     frame.style.left = left + 'px';
@@ -83,6 +113,7 @@ var JuliasetPage = (() => {
     const close = document.createElement('button');
     close.className = 'juliaset-close';
     close.title = 'Close';
+    close.setAttribute('aria-label', 'Close');
     close.tabIndex = -1;
     close.textContent = '\u00d7';
     keepFocus(close);
@@ -95,13 +126,82 @@ var JuliasetPage = (() => {
     frame.append(title, client);
     desktop().append(frame);
     document.title = caption;
-    return add({frame, client, icon});
+    quiet.add(placeHandler);
+    const form = {frame, client, icon, placeHandler, scale: 1};
+    keepFocusIn(form);
+    return add(form);
   }
 
   function showForm(id) {
     const form = elements[id];
     form.frame.hidden = false;
-    if (form.focus) form.focus.focus();
+    // At a small viewport the window is placed first: the focus would scroll it.
+    if (form.focus) form.focus.focus({preventScroll: true});
+    if (typeof JuliasetLoader !== 'undefined') JuliasetLoader.up();
+  }
+
+  // The viewport, where windows are placed: its width and height in CSS pixels.
+  function viewport() {
+    return [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  }
+
+  // A window larger than the viewport is scaled down as little as it needs to fit, but no further
+  // than one device pixel to a pixel of its own: below that the page scrolls. Gives the window's
+  // outer width and height as shown, whole CSS pixels.
+  function outerSize(id) {
+    const form = elements[id];
+    const [width, height] = viewport();
+    const [ownWidth, ownHeight] = [form.frame.offsetWidth, form.frame.offsetHeight];
+    if (ownWidth === 0) return [0, 0];
+    const fit = Math.min(1, width / ownWidth, height / ownHeight);
+    form.scale = Math.max(fit, Math.min(1, 1 / devicePixelRatio));
+    return [Math.ceil(ownWidth * form.scale), Math.ceil(ownHeight * form.scale)];
+  }
+
+  function moveForm(id, left, top) {
+    const form = elements[id];
+    form.frame.style.left = left + 'px';
+    form.frame.style.top = top + 'px';
+    form.frame.style.transform = form.scale === 1 ? '' : `scale(${form.scale})`;
+    alignPictures(form);
+  }
+
+  // A drawing area's canvas goes onto whole device pixels, its edges too: a picture pixel shown
+  // across a device pixel's edge would be blended with the window. The layout's own place is
+  // moved (less than a device pixel) and scaled (by at most a device pixel) to the nearest.
+  function alignPictures(form) {
+    const ratio = devicePixelRatio;
+    for (const canvas of form.client.querySelectorAll('canvas')) {
+      canvas.style.transform = '';
+      const box = canvas.getBoundingClientRect();
+      const [left, top] = [(box.left + scrollX) * ratio, (box.top + scrollY) * ratio];
+      const [width, height] = [box.width * ratio, box.height * ratio];
+      const [wantLeft, wantTop] = [Math.round(left), Math.round(top)];
+      const [wantWidth, wantHeight] = [Math.round(left + width) - wantLeft, Math.round(top + height) - wantTop];
+      const unit = ratio * form.scale;
+      canvas.style.transform = `translate(${(wantLeft - left) / unit}px, ${(wantTop - top) / unit}px) ` +
+                               `scale(${wantWidth / width}, ${wantHeight / height})`;
+    }
+  }
+
+  // The viewport's size or the device pixel ratio changed (a zoom, another screen, a phone
+  // turned): windows are placed again once the loop runs, their pictures aligned at once.
+  function layoutChanged() {
+    for (const element of elements)
+      if (element && element.frame) {
+        alignPictures(element);
+        postOnce(element.placeHandler);
+      }
+  }
+  function watchRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+      layoutChanged();
+      watchRatio();
+    }, {once: true});
+  }
+  if (globalThis.document) {
+    addEventListener('resize', layoutChanged);
+    watchRatio();
   }
 
   function hideForm(id) {
@@ -120,8 +220,13 @@ var JuliasetPage = (() => {
     button.className = 'juliaset-button';
     button.textContent = caption;
     place(button, left, top, width, height);
-    // Space and Enter on the focused button click it, as the browser does for any button.
+    // Space and Enter on the focused button click it, as the browser does for any button; a key
+    // held down clicks it once, not once for each repeat.
     button.addEventListener('click', () => post(clickHandler));
+    button.addEventListener('keydown', (event) => {
+      if (event.repeat && (event.key === 'Enter' || event.key === ' ')) event.preventDefault();
+    });
+    clicked.set(clickHandler, caption);
     elements[form].client.append(button);
     return add(button);
   }
@@ -138,7 +243,7 @@ var JuliasetPage = (() => {
     const element = elements[id];
     const form = elements.find((e) => e && e.frame && e.frame.contains(element));
     if (form) form.focus = element;
-    element.focus();
+    element.focus({preventScroll: true});
   }
 
   function remove(id) {
@@ -158,6 +263,8 @@ var JuliasetPage = (() => {
     canvas.className = 'juliaset-paintbox';
     canvas.width = width;
     canvas.height = height;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', `${pictureName()}, empty`);
     place(canvas, left, top, width, height);
     elements[form].client.append(canvas);
     const box = {canvas, width, height, image: null};
@@ -166,11 +273,19 @@ var JuliasetPage = (() => {
     return add(box);
   }
 
+  // What a drawing area shows, for those who cannot see it: the page says it.
+  function pictureName() {
+    return desktop().dataset.picture || 'A picture';
+  }
+
   // The program's picture, bytes red, green, blue, alpha, at pixels in the program's memory.
   function paint(id, pixels) {
     const box = elements[id];
     const length = box.width * box.height * 4;
-    if (box.image === null) box.image = new ImageData(box.width, box.height);
+    if (box.image === null) {
+      box.image = new ImageData(box.width, box.height);
+      box.canvas.setAttribute('aria-label', pictureName());
+    }
     box.image.data.set(HEAPU8.subarray(pixels, pixels + length));
     show(box);
   }
@@ -225,17 +340,12 @@ var JuliasetPage = (() => {
   // A fault the program cannot go on from: its message takes the place of the windows.
   function showFatalError(text) {
     console.error('juliaset: ' + text);
-    for (const frame of document.querySelectorAll('.juliaset-window')) frame.hidden = true;
-    const note = document.createElement('div');
-    note.className = 'juliaset-fatal';
-    note.setAttribute('role', 'alert');
-    note.textContent = text;
-    desktop().append(note);
+    JuliasetLoader.fail(text);
   }
 
   return {
     post, nextEvent, eventStarted, eventEnded, hasEvent: () => queue.length > 0, takeEvent: () => queue.shift(),
-    yieldToBrowser, createForm, showForm, hideForm, ended, createButton, focus, remove,
+    yieldToBrowser, createForm, showForm, outerSize, viewport, moveForm, hideForm, ended, createButton, focus, remove,
     createPaintBox, paint, setIcon, showException, showFatalError,
   };
 })();
