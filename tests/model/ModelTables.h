@@ -1,5 +1,7 @@
-// The independent model's tables, made on Linux with MPFR, for the tests that cannot run the
-// model: the stored coordinates (TMODELCOORDINATES) and the escape steps (TMODELESCAPESTEPS).
+// The independent model's tables, made on Linux with MPFR, for every test but the model's own:
+// the grid takes MPFR seconds, the tables are proven current once per build, and every platform
+// can read them. The stored coordinates (TMODELCOORDINATES) and the escape steps
+// (TMODELESCAPESTEPS).
 // Nothing here is computed by the code under test.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Writes the model's escape steps of the whole grid as text, for checks that run where MPFR is
-// not at hand (the Windows tests under Wine). One line per row r = 1..460:
+// Writes the model's escape steps of the whole grid as text, for the tests other than the
+// model's own, which read it instead of computing the grid again. One line per row r = 1..460:
 //   r <row> <step>[*<count>] ...
 // giving the steps of columns 1..630 in order, a run of equal steps written once with its
 // length. Step 0: the sample never escapes.
