@@ -24,6 +24,12 @@ using JuliaModel::RowCount;
 using JuliaModel::RowImag;
 using JuliaModel::StepIndex;
 
+// One sample on its own. The grid (StepAt) takes seconds of MPFR: the tests that need only a
+// few samples ask for them one by one, and one test shows the grid gives the same.
+int StepOf(int c, int r) {
+  return JuliaModel::EscapeStep(ColumnReal(c), RowImag(r));
+}
+
 int StepAt(int c, int r) {
   return CachedEscapeSteps()[StepIndex(c, r)];
 }
@@ -45,19 +51,24 @@ TEST(JuliaModelCoordinates, CentreAndFarEdgesAreExact) {
 
 TEST(JuliaModelSteps, KnownSamples) {
   for (const TKnownSample& Sample : KnownSamples())
-    EXPECT_EQ(StepAt(Sample.Column, Sample.Row), Sample.Step)
+    EXPECT_EQ(StepOf(Sample.Column, Sample.Row), Sample.Step)
         << "column " << Sample.Column << ", row " << Sample.Row;
 }
 
+// The samples the other tests take one by one, and a column across the picture.
 TEST(JuliaModelSteps, SingleSampleAgreesWithGrid) {
-  for (const TKnownSample& Sample : KnownSamples())
-    EXPECT_EQ(JuliaModel::EscapeStep(ColumnReal(Sample.Column), RowImag(Sample.Row)),
-              StepAt(Sample.Column, Sample.Row))
+  std::vector<TKnownSample> Samples = KnownSamples();
+  for (int c = 1; c <= ColumnCount; ++c)
+    Samples.push_back({c, 1, 0});
+  for (int r = 1; r <= RowCount; ++r)
+    Samples.push_back({400, r, 0});
+  for (const TKnownSample& Sample : Samples)
+    EXPECT_EQ(StepOf(Sample.Column, Sample.Row), StepAt(Sample.Column, Sample.Row))
         << "column " << Sample.Column << ", row " << Sample.Row;
 }
 
 TEST(JuliaModelSteps, TopRowEscapesAtFirstOrSecondStep) {
-  const TTopRowSteps Counts = CountTopRowSteps(StepAt);
+  const TTopRowSteps Counts = CountTopRowSteps(StepOf);
   EXPECT_EQ(Counts.AtStep1, TopRowAtStep1);
   EXPECT_EQ(Counts.AtStep2, TopRowAtStep2);
 }
