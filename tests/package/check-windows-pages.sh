@@ -1,0 +1,100 @@
+#!/bin/bash
+# The installer as a user clicks through it, under Wine in a fresh prefix on a private Xvfb:
+# Next, I Agree, a folder of their own, a Start-menu folder of their own ("Fractals\Julia"),
+# Install, then Finish with "Run juliaset" ticked, which starts the program. The shortcuts
+# are in that Start-menu folder, and the silent uninstaller removes them, the folders and
+# the entry: the prefix is as it was.
+# Usage: check-windows-pages.sh INSTALLER WINEARCH WORK_DIR SOURCE_DIR
+set -uo pipefail
+
+Installer=$1
+Arch=$2
+Work=$3
+Source=$4
+
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+# shellcheck source=wine-prefix.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
+
+case $Installer in
+  *-win64-setup.exe) Bits=64 ;;
+  *) Bits=32 ;;
+esac
+FreshPrefix "$Arch"
+Snapshot before
+StartXvfb 1024x768 || exit 1
+Stop() {
+  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
+  StopXvfb
+}
+trap Stop EXIT
+Folder='C:\Apps\Julia Fractal'
+Place="$Drive/Apps/Julia Fractal"
+Menu="$Programs/Fractals/Julia"
+
+# WaitFor DESCRIPTION SECONDS COMMAND...: until the command succeeds; else a screenshot of
+# what the screen last showed, and the check fails.
+WaitFor() {
+  local What=$1 Seconds=$2 Deadline
+  shift 2
+  Deadline=$((SECONDS + Seconds))
+  until "$@"; do
+    if ((SECONDS >= Deadline)); then
+      xwd -root -silent >"$Work/screen.xwd" 2>/dev/null
+      echo "after $Seconds s, not yet: $What (the screen as it was: $Work/screen.xwd)"
+      Check "$What" false
+      return 1
+    fi
+    sleep 0.2
+  done
+  Check "$What" true
+}
+SetupWindow() { Window=$(xdotool search --name '^juliaset Setup$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
+ProgramWindow() { xdotool search --name '^Form1$' >/dev/null 2>&1; }
+# Click X Y: within the setup window, whose pages are 579 x 361.
+Click() {
+  local Left Top
+  eval "$(xdotool getwindowgeometry --shell "$Window")"
+  Left=$X Top=$Y
+  xdotool mousemove $((Left + $1)) $((Top + $2)) click 1
+  # The next page comes up.
+  sleep 1.5
+}
+# TypeInto X Y TEXT: the field there, its text replaced.
+TypeInto() {
+  Click "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$3"
+}
+Next=(421 338)
+
+wine "$Installer" >"$Work/setup.log" 2>&1 &
+WaitFor "the setup window opens" 30 SetupWindow || exit 1
+sleep 1
+Click "${Next[@]}"                      # welcome: Next
+Click "${Next[@]}"                      # licence: I Agree
+TypeInto 228 220 "$Folder"              # the folder
+Click "${Next[@]}"
+TypeInto 288 124 'Fractals\Julia'       # the Start-menu folder
+Click "${Next[@]}"                      # Install
+WaitFor "the files are installed in $Folder" 60 test -f "$Place/Uninstall.exe" || exit 1
+WaitFor "the shortcuts are in the Start menu's Fractals\\Julia" 30 \
+  test -f "$Menu/juliaset.lnk" -a -f "$Menu/Uninstall.lnk"
+sleep 1
+Click "${Next[@]}"                      # finish: Run juliaset is ticked; Finish
+WaitFor "Finish with Run juliaset ticked starts the program" 30 ProgramWindow
+# The program and the setup closed, as the user would.
+WINEPREFIX=$WINEPREFIX wineserver -k
+wineserver -w
+Check "the entry names $Folder" test "$(EntryString "$Bits" InstallLocation)" = "$Folder"
+Check "the entry keeps the Start-menu folder" test "$(EntryString "$Bits" StartMenu)" = 'Fractals\Julia'
+
+Install "$Place/Uninstall.exe" /S
+Check "the uninstaller exits with status 0 (was $Status)" test "$Status" -eq 0
+Check "the Start-menu folder and its parent Fractals removed" test ! -e "$Programs/Fractals"
+Check "the folders the install made removed" test ! -e "$Drive/Apps"
+CheckAsBefore before
+Summary
