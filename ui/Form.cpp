@@ -68,6 +68,11 @@ void TForm::Place() {
   }
 }
 
+void TForm::WorkAreaChanged() {
+  if (FPeer != nullptr && FVisible)
+    Place();
+}
+
 void TForm::Close() {
   if (FPeer != nullptr)
     FPeer->Close();

@@ -42,6 +42,9 @@ class TForm : public TComponent {
 
   // From the back end: the user closed the window.
   void DoClose();
+  // From the back end: the work area changed (its size, or the screen's scale); the window is
+  // placed again.
+  void WorkAreaChanged();
   // Told, with the form as Sender, when the window has been closed: the application listens on
   // its main form.
   TNotifyEvent OnClosed;

@@ -5,7 +5,6 @@
 #include "Button.h"
 #include "Form.h"
 #include "WebPeers.h"
-#include "WindowPlacement.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ class TWebFormPeer : public Backend::TFormPeer {
   explicit TWebFormPeer(TForm& Form)
       : FCloseHandler(WebBackend::AddHandler(
             [&Form] { Application->DispatchEvent([&Form] { Form.DoClose(); }); })),
-        FPlaceHandler(WebBackend::AddHandler([this] { Place(); })),
+        FPlaceHandler(WebBackend::AddHandler([&Form] { Form.WorkAreaChanged(); })),
         FElement(JsCreateForm(Form.Caption.c_str(), Form.Left, Form.Top, Form.ClientWidth,
                               Form.ClientHeight, FCloseHandler, FPlaceHandler)),
         FForm(Form) {}
@@ -45,10 +44,21 @@ class TWebFormPeer : public Backend::TFormPeer {
     WebBackend::RemoveHandler(FCloseHandler);
   }
 
-  void Show() override {
-    JsShowForm(FElement);
-    Place();
+  // The page is the screen, and its viewport the work area.
+  std::optional<TScreenRect> WorkAreaAt(TScreenPoint) const override {
+    int Viewport[2];
+    JsViewport(Viewport);
+    return TScreenRect{0, 0, Viewport[0], Viewport[1]};
   }
+  // As the page shows it: scaled down where it does not fit the viewport.
+  TScreenSize OuterSize() const override {
+    int Outer[2];
+    JsOuterSize(FElement, Outer);
+    return {Outer[0], Outer[1]};
+  }
+  void MoveTo(TScreenPoint At) override { JsMoveForm(FElement, At.X, At.Y); }
+
+  void Show() override { JsShowForm(FElement); }
   void Close() override {
     JsHideForm(FElement);
     FForm.DoClose();
@@ -57,21 +67,6 @@ class TWebFormPeer : public Backend::TFormPeer {
   int Element() const { return FElement; }
 
  private:
-  // The page is the screen and its viewport the work area; the page queues this again whenever
-  // the viewport changes.
-  void Place() {
-    int Viewport[2];
-    int Outer[2];
-    JsViewport(Viewport);
-    JsOuterSize(FElement, Outer);
-    // A window that does not fit even scaled down goes to the top left, and the page scrolls.
-    const bool Fits = Outer[0] <= Viewport[0] && Outer[1] <= Viewport[1];
-    const TScreenPoint At = Fits ? PlaceWindow({0, 0, Viewport[0], Viewport[1]}, Outer[0], Outer[1],
-                                               {FForm.Left, FForm.Top})
-                                 : TScreenPoint{0, 0};
-    JsMoveForm(FElement, At.X, At.Y);
-  }
-
   const int FCloseHandler;
   const int FPlaceHandler;
   const int FElement;
