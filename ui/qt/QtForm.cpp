@@ -73,7 +73,9 @@ class TPushButton : public QPushButton {
  protected:
   void keyPressEvent(QKeyEvent* Event) override {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-      click();
+      // A held key presses once: its repeats would queue a Draw each.
+      if (!Event->isAutoRepeat())
+        click();
       return;
     }
     QPushButton::keyPressEvent(Event);

@@ -65,8 +65,14 @@ bool IsDialogKey(MSG& Message) {
   if (Message.hwnd == nullptr)
     return false;
   const HWND Root = GetAncestor(Message.hwnd, GA_ROOT);
-  return std::find(DialogWindows.begin(), DialogWindows.end(), Root) != DialogWindows.end() &&
-         IsDialogMessageW(Root, &Message);
+  if (std::find(DialogWindows.begin(), DialogWindows.end(), Root) == DialogWindows.end())
+    return false;
+  // Enter held down presses the default button once: each repeat (the key was down before,
+  // bit 30) would press it again and queue a Draw each.
+  constexpr LPARAM WasDown = LPARAM{1} << 30;
+  if (Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN && (Message.lParam & WasDown))
+    return true;
+  return IsDialogMessageW(Root, &Message);
 }
 
 void Dispatch(MSG& Message) {
