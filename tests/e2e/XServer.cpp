@@ -11,14 +11,14 @@
 #include <bit>
 #include <stdexcept>
 
-TXvfb::TXvfb(const std::string& Executable, const std::string& LogPath) {
+TXvfb::TXvfb(const std::string& Executable, const std::string& LogPath, const std::string& Screen) {
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
   TSpawnOptions Options;
   // -displayfd: the server takes the first free display number and writes it to us.
   Options.Argv = {Executable,  "-displayfd", std::to_string(Pipe[1]),
-                  "-screen",   "0",          "1280x1024x24",
+                  "-screen",   "0",          Screen,
                   "-nolisten", "tcp",        "-noreset"};
   Options.StdoutPath = LogPath;
   Options.StderrPath = LogPath;
@@ -163,6 +163,11 @@ bool TXConnection::HasProtocol(TWindowId Window, const char* Protocol) {
     XFree(Protocols);
   }
   return Found;
+}
+
+void TXConnection::DestroyWindow(TWindowId Window) {
+  XDestroyWindow(FDisplay, Window);
+  XSync(FDisplay, False);
 }
 
 void TXConnection::SendDeleteWindow(TWindowId Window) {

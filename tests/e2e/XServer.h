@@ -13,7 +13,8 @@
 class TXvfb {
  public:
   // Throws std::runtime_error when the server does not come up.
-  TXvfb(const std::string& Executable, const std::string& LogPath);
+  TXvfb(const std::string& Executable, const std::string& LogPath,
+        const std::string& Screen = "1280x1024x24");
   ~TXvfb();
   const std::string& DisplayName() const { return FDisplayName; }
 
@@ -61,6 +62,8 @@ class TXConnection {
   bool HasProtocol(TWindowId Window, const char* Protocol);
   // Sends what a window manager sends when the user closes the window.
   void SendDeleteWindow(TWindowId Window);
+  // Destroys the window as another client (xkill and its like) may.
+  void DestroyWindow(TWindowId Window);
   // Where the pointer is, in screen coordinates.
   TPoint Pointer();
   // Where the X input focus is, said from this window's point of view.

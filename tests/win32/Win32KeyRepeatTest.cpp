@@ -38,9 +38,9 @@ TEST(Win32KeyRepeat, AHeldKeyPressesDrawOnce) {
   RECT R;
   GetWindowRect(Window, &R);
   SetCursorPos(R.left + 300, R.top + 200);
-  for (const THeldKey& Held : {THeldKey{"Return", VK_RETURN, 0},
-                               THeldKey{"KeypadEnter", VK_RETURN, KEYEVENTF_EXTENDEDKEY},
-                               THeldKey{"Space", VK_SPACE, 0}}) {
+  for (const THeldKey& Held :
+       {THeldKey{"Return", VK_RETURN, 0}, THeldKey{"KeypadEnter", VK_RETURN, KEYEVENTF_EXTENDEDKEY},
+        THeldKey{"Space", VK_SPACE, 0}}) {
     Clicks = 0;
     INPUT Keys[7];
     for (INPUT& Down : Keys)

@@ -1,9 +1,17 @@
 // The Qt 6 back end: process-wide parts.
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +39,19 @@ std::string ExecutableName() {
   return Full.substr(Full.rfind('/') + 1);
 }
 
+// A process started with one of its standard descriptors closed would hand that number to
+// the first file it opens: Qt's connection to the X server took 2, and its warnings went into
+// the X stream. /dev/null takes each closed one, before any other initialiser opens a file.
+[[gnu::constructor(101)]] void OpenClosedStandardDescriptors() {
+  for (int Fd = 0; Fd <= 2; ++Fd)
+    if (fcntl(Fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free number: Fd itself, as those below it are open.
+      const int Null = open("/dev/null", Fd == 0 ? O_RDONLY : O_WRONLY);
+      if (Null >= 0 && Null != Fd)
+        close(Null);
+    }
+}
+
 void PrintLine(const std::string& Message) {
   std::fprintf(stderr, "%s: %s\n", ExecutableName().c_str(), Message.c_str());
   std::fflush(stderr);
@@ -47,17 +68,73 @@ std::string StartupFailure() {
   return std::string("cannot start the window system (Qt platform \"") + Platform + "\")";
 }
 
-// While Qt starts, its messages are held back: if it cannot start, one line of ours
-// replaces them all, and Qt's abort (with its core dump) never comes.
+// Descriptors Qt takes while it starts (the display's connection, its wake-up pipes, plugins,
+// fonts), with room to spare: below this GLib, for one, ends the process with a trap.
+constexpr rlim_t FilesNeeded = 16;
+
+std::string FileLimitProblem() {
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY ||
+      Limit.rlim_cur >= FilesNeeded + 3)
+    return {};
+  return "cannot start: too few files may be open (ulimit -n is " + std::to_string(Limit.rlim_cur) +
+         ", at least " + std::to_string(FilesNeeded + 3) + " are needed)";
+}
+
+// Why the platform plugin Qt found did not load, as the dynamic loader says it.
+std::string PluginLoadProblem(const QString& Plugin) {
+  const QString Path =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libq" + Plugin + ".so";
+  void* Library = dlopen(Path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+  if (Library != nullptr) {
+    dlclose(Library);
+    return {};
+  }
+  const char* Error = dlerror();
+  return Error != nullptr ? Error : "";
+}
+
+// While Qt starts, its messages are held back: if it cannot start, one line of ours that
+// names the cause replaces them all, and Qt's abort (with its core dump) never comes.
 QtMessageHandler PreviousHandler = nullptr;
+bool Starting = false;
 std::vector<std::pair<QtMsgType, QString>> HeldMessages;
 
-void StartupMessageHandler(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-  if (Type == QtFatalMsg) {
-    PrintLine(StartupFailure());
-    std::_Exit(1);
+std::string CauseOfStartupFailure() {
+  for (const auto& [Type, Message] : HeldMessages) {
+    if (Message.contains("Too many open files"))
+      return "cannot start: too many files are open";
+    static const QRegularExpression NotLoaded(
+        R"re(Could not load the Qt platform plugin "([^"]*)")re");
+    if (const auto Match = NotLoaded.match(Message); Match.hasMatch()) {
+      const std::string Plugin = Match.captured(1).toStdString();
+      const std::string Why = PluginLoadProblem(Match.captured(1));
+      if (Why.find("failed to map segment") != std::string::npos ||
+          Why.find("Cannot allocate memory") != std::string::npos)
+        return "cannot start: out of memory loading the Qt platform plugin \"" + Plugin + "\"";
+      if (!Why.empty())
+        return "cannot load the Qt platform plugin \"" + Plugin + "\": " + Why;
+    }
   }
-  HeldMessages.emplace_back(Type, Message);
+  return StartupFailure();
+}
+
+[[noreturn]] void Fail(const std::string& Message) {
+  PrintLine(Message);
+  std::_Exit(1);
+}
+
+void MessageHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  // Qt waits for threads it could not start (the accessibility bridge's, for one) forever.
+  static const QString ThreadError = QStringLiteral("QThread::start: Thread creation error");
+  if (Message.startsWith(ThreadError))
+    Fail("out of memory: cannot start a thread" + Message.mid(ThreadError.size()).toStdString());
+  if (Type == QtFatalMsg)
+    Fail(Starting ? CauseOfStartupFailure() : Message.toStdString());
+  if (Starting)
+    HeldMessages.emplace_back(Type, Message);
+  else
+    PreviousHandler(Type, Context, Message);
 }
 
 void SetApplicationIcon() {
@@ -80,9 +157,14 @@ namespace Backend {
 void Initialize() {
   if (App != nullptr)
     return;
-  PreviousHandler = qInstallMessageHandler(StartupMessageHandler);
+  if (const std::string Problem = FileLimitProblem(); !Problem.empty())
+    Fail(Problem);
+  Starting = true;
+  PreviousHandler = qInstallMessageHandler(MessageHandler);
   App = new QApplication(Argc, Argv);
-  qInstallMessageHandler(PreviousHandler);
+  if (QGuiApplication::screens().isEmpty())
+    Fail(StartupFailure() + ": it has no screen");
+  Starting = false;
   for (const auto& [Type, Message] : HeldMessages)
     qt_message_output(Type, QMessageLogContext(), Message);
   HeldMessages.clear();

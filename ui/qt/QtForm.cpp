@@ -1,10 +1,13 @@
 // The Qt 6 back end: the form's window and the push button.
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include "Application.h"
 #include "Button.h"
@@ -32,9 +35,43 @@ class TFormWindow : public QWidget {
   TForm& FForm;
 };
 
+// Another X client may destroy the window (xkill and its like, a crashed compositor): Qt
+// carries on as if it were there, and the program would wait forever for a close that
+// cannot come. It is taken as the user closing the window.
+class TDestroyedWindowWatch : public QAbstractNativeEventFilter {
+ public:
+  TDestroyedWindowWatch(TForm& Form, QWidget& Window) : FForm(Form), FWindow(Window) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+      QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~TDestroyedWindowWatch() override {
+    if (QCoreApplication::instance() != nullptr)
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+    if (Type != "xcb_generic_event_t")
+      return false;
+    const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
+    // The top bit marks events that another client sent.
+    if ((Event->response_type & 0x7F) != XCB_DESTROY_NOTIFY ||
+        !FWindow.testAttribute(Qt::WA_WState_Created))
+      return false;
+    const auto* Destroyed = static_cast<const xcb_destroy_notify_event_t*>(Message);
+    if (Destroyed->window != FWindow.winId())
+      return false;
+    Application->DispatchEvent([this] { FForm.DoClose(); });
+    return false;
+  }
+
+ private:
+  TForm& FForm;
+  QWidget& FWindow;
+};
+
 class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
  public:
-  explicit TQtFormPeer(TForm& Form) : FWindow(Form) {}
+  explicit TQtFormPeer(TForm& Form) : FWindow(Form), FDestroyedWatch(Form, FWindow) {}
 
   std::optional<TScreenRect> WorkAreaAt(TScreenPoint At) const override {
     const QScreen* Screen = QGuiApplication::screenAt(QPoint(At.X, At.Y));
@@ -62,6 +99,7 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
 
  private:
   TFormWindow FWindow;
+  TDestroyedWindowWatch FDestroyedWatch;
 };
 
 // Return and the keypad's Enter press the focused button, as Space does: what users of most

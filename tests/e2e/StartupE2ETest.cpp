@@ -1,0 +1,131 @@
+// The program started the odd ways users and tools start it: with standard descriptors closed,
+// under tight limits, on a platform with no screen, on a small scaled screen; and its window
+// destroyed by another X client.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Session.h"
+
+namespace {
+
+class TStartupE2E : public TE2ESession {
+ protected:
+  // The program started by a shell that first runs Setup.
+  TSpawnOptions ShellOptions(const std::string& Setup) const {
+    TSpawnOptions Options = ProgramOptions();
+    std::vector<std::string> Argv = {"/bin/sh", "-c", Setup + "\nexec \"$@\"", "sh"};
+    Argv.insert(Argv.end(), Options.Argv.begin(), Options.Argv.end());
+    Options.Argv = Argv;
+    return Options;
+  }
+};
+
+struct TFailedStart {
+  const char* Setup;
+  // A word the one line must hold: what it names as the cause.
+  const char* Cause;
+};
+
+// Each ended with a wrong or many-line message, a signal, or a hang. The address-space limits
+// are where this machine's Qt fails to map its platform plugin, and to start the accessibility
+// bridge's thread, on which it then waited forever.
+const TFailedStart FailedStarts[] = {
+    {"ulimit -v 80000", "memory"},
+    {"ulimit -v 100000", "memory"},
+    {"ulimit -n 4", "ulimit -n"},
+    {"ulimit -n 5", "ulimit -n"},
+    {"export QT_QPA_PLATFORM=linuxfb", "no screen"},
+    {"unset DISPLAY", "DISPLAY"},
+};
+
+TEST_F(TStartupE2E, AStartThatCannotWorkSaysWhyInOneLineWithStatusOne) {
+  for (const TFailedStart& Start : FailedStarts) {
+    TSpawnOptions Options = ShellOptions(Start.Setup);
+    Options.StderrPath = ArtifactPath(std::string("failed-start-stderr.txt"));
+    const TExitStatus Status = RunToEnd(Options, std::chrono::seconds(20));
+    const std::string Stderr = ReadFile(Options.StderrPath);
+    EXPECT_TRUE(Status.Exited && Status.Code == 1)
+        << Start.Setup << ": " << Status.Describe() << "\n"
+        << ShowStderr(Stderr);
+    EXPECT_EQ(std::count(Stderr.begin(), Stderr.end(), '\n'), 1)
+        << Start.Setup << ": not one line\n"
+        << ShowStderr(Stderr);
+    EXPECT_NE(Stderr.find(Start.Cause), std::string::npos)
+        << Start.Setup << ": the line does not name \"" << Start.Cause << "\"\n"
+        << ShowStderr(Stderr);
+  }
+}
+
+// A closed descriptor would be the next file's number: the X connection took 2, and the
+// warning about XDG_RUNTIME_DIR went into the X stream.
+TEST_F(TStartupE2E, ClosedStandardDescriptorsLeaveTheWindowWorking) {
+  for (const char* Closed : {"exec 2>&-", "exec 1>&-", "exec 0<&-", "exec 0<&- 1>&- 2>&-"}) {
+    SCOPED_TRACE(Closed);
+    TSpawnOptions Options = ShellOptions(Closed);
+    Options.Environment.Unset("XDG_RUNTIME_DIR");
+    ASSERT_NO_FATAL_FAILURE(Launch(Options, "closed-descriptor"));
+    ClickDraw();
+    ExpectModelPicture("after Draw");
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExitZero());
+  }
+}
+
+TEST_F(TStartupE2E, AWindowDestroyedByAnotherClientEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  X->DestroyWindow(*FWindow);
+  const auto Exit = FProgram->WaitFor(ExitTimeout);
+  ASSERT_TRUE(Exit) << "still running " << ExitTimeout.count()
+                    << " s after its window was destroyed";
+  EXPECT_TRUE(Exit->Exited && Exit->Code == 0) << Exit->Describe() << "\n" << ShowStderr(Stderr());
+}
+
+struct TSmallScreen {
+  const char* Screen;
+  const char* Scale;
+  // The client area's corner in screen pixels, worked out by hand: no window manager, no frame.
+  TPoint Expected;
+};
+
+// 1600 x 1200 at 2 is 800 x 600 in Qt's pixels: the window moves to 800 - 650, 600 - 515.
+const TSmallScreen SmallScreens[] = {
+    {"800x600x24", "1", {150, 85}},
+    {"1600x1200x24", "2", {300, 170}},
+    {"1024x768x24", "2", {0, 0}},
+    {"1024x768x24", "1", {309, 186}},
+};
+
+TEST_F(TStartupE2E, OnASmallOrScaledScreenTheWindowMovesToBeWhole) {
+  for (const TSmallScreen& Small : SmallScreens) {
+    SCOPED_TRACE(std::string(Small.Screen) + " at " + Small.Scale);
+    TXvfb SmallServer(JULIASET_E2E_XVFB, ArtifactPath("small-xvfb.log"), Small.Screen);
+    TXConnection SmallX(SmallServer.DisplayName());
+    TSpawnOptions Options = ProgramOptions();
+    Options.Environment.Set("DISPLAY", SmallServer.DisplayName());
+    Options.Environment.Set("QT_SCALE_FACTOR", Small.Scale);
+    Options.StderrPath = ArtifactPath("small-screen-stderr.txt");
+    TProcess Program(Options);
+    const auto Deadline = std::chrono::steady_clock::now() + WindowTimeout;
+    std::optional<TWindowId> Window;
+    while (!(Window = SmallX.FindTopLevel("Form1")) && Program.Running() &&
+           std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Window) << "no window\n" << ShowStderr(ReadFile(Options.StderrPath));
+    // Mapped first, moved after: wait for the place to settle.
+    TPoint Origin = SmallX.ClientOrigin(*Window);
+    while ((Origin.X != Small.Expected.X || Origin.Y != Small.Expected.Y) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Origin = SmallX.ClientOrigin(*Window);
+    }
+    EXPECT_EQ(Origin.X, Small.Expected.X);
+    EXPECT_EQ(Origin.Y, Small.Expected.Y);
+    Program.Stop(std::chrono::seconds(5));
+  }
+}
+
+}  // namespace
