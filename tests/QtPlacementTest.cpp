@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "Application.h"
+#include "MainWindowTest.h"
 #include "OffscreenScreen.h"
 #include "Unit1.h"
 
@@ -26,27 +27,20 @@ QPoint ExpectedPlace() {
   return {X, Y};
 }
 
-TEST(QtPlacement, TheWholeWindowAndItsButtonAreOnTheScreen) {
-  Application->CreateForm(TForm1Class, Form1);
-  Form1->Show();
-  QApplication::processEvents();
-  QWidget* Window = QApplication::topLevelWidgets().value(0);
-  ASSERT_NE(Window, nullptr);
-  const QRect Area = Window->screen()->availableGeometry();
+class QtPlacement : public TMainWindowTest {};
+
+TEST_F(QtPlacement, TheWholeWindowAndItsButtonAreOnTheScreen) {
+  const QRect WorkArea = Window->screen()->availableGeometry();
   EXPECT_EQ(Window->frameGeometry().topLeft(), ExpectedPlace())
-      << "work area " << Area.width() << "x" << Area.height();
+      << "work area " << WorkArea.width() << "x" << WorkArea.height();
   // Where the window can fit, all of it is on the screen, the button with it.
   const QRect Frame = Window->frameGeometry();
-  if (Frame.width() <= Area.width() && Frame.height() <= Area.height()) {
-    EXPECT_TRUE(Area.contains(Frame)) << "frame " << Frame.x() << "," << Frame.y() << " "
-                                      << Frame.width() << "x" << Frame.height();
-    const auto* Button = Window->findChild<QPushButton*>();
-    ASSERT_NE(Button, nullptr);
+  if (Frame.width() <= WorkArea.width() && Frame.height() <= WorkArea.height()) {
+    EXPECT_TRUE(WorkArea.contains(Frame)) << "frame " << Frame.x() << "," << Frame.y() << " "
+                                          << Frame.width() << "x" << Frame.height();
     const QRect OnScreen(Button->mapToGlobal(QPoint(0, 0)), Button->size());
-    EXPECT_TRUE(Area.contains(OnScreen)) << "button at " << OnScreen.x() << "," << OnScreen.y();
+    EXPECT_TRUE(WorkArea.contains(OnScreen)) << "button at " << OnScreen.x() << "," << OnScreen.y();
   }
-  delete Form1;
-  Form1 = nullptr;
 }
 
 }  // namespace
