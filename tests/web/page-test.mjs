@@ -182,9 +182,13 @@ const cases = {
   async kept(browser) {
     const page = await open(browser, 'juliaset.html');
     await drawAndWait(page);
-    await page.resize(760, 640);
-    await page.evaluate('window.scrollTo(300, 180)');
+    // Too low for the window at a ratio of 1: the page scrolls.
+    await page.resize(700, 500);
+    await page.waitFor('the window at the top of a low viewport', 10, () => page.evaluate(
+        `document.querySelector('.juliaset-window').style.top === '0px' || {wait: document.querySelector('.juliaset-window').style.cssText}`));
+    await page.evaluate('window.scrollTo(0, 20)');
     await sleep(100);
+    equal(await page.evaluate('scrollY'), 20, 'the page scrolled');
     await expectScreenIsModel(page, 'a small viewport, scrolled');
     await page.evaluate('window.scrollTo(0, 0)');
     await page.resize(1600, 1000);

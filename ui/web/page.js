@@ -135,9 +135,9 @@ var JuliasetPage = (() => {
   function showForm(id) {
     const form = elements[id];
     form.frame.hidden = false;
-    // At a small viewport the window is placed first: the focus would scroll it.
+    // Not scrolled to: in a small viewport that would take the title bar out of view.
     if (form.focus) form.focus.focus({preventScroll: true});
-    if (typeof JuliasetLoader !== 'undefined') JuliasetLoader.up();
+    JuliasetLoader.up();
   }
 
   // The viewport, where windows are placed: its width and height in CSS pixels.
@@ -174,6 +174,7 @@ var JuliasetPage = (() => {
     for (const canvas of form.client.querySelectorAll('canvas')) {
       canvas.style.transform = '';
       const box = canvas.getBoundingClientRect();
+      if (box.width === 0) continue;  // not shown
       const [left, top] = [(box.left + scrollX) * ratio, (box.top + scrollY) * ratio];
       const [width, height] = [box.width * ratio, box.height * ratio];
       const [wantLeft, wantTop] = [Math.round(left), Math.round(top)];
