@@ -90,3 +90,24 @@ function(juliaset_discover_tests Target)
        "if(${TestList})\n  set_tests_properties(\${${TestList}} PROPERTIES LABELS \"${Labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${LabelFile})
 endfunction()
+
+# A test whose tool is missing is off, said in one line, so that a kernel change can be built
+# and tested on a machine without, say, valgrind; JULIASET_REQUIRE_TOOLS makes that line an
+# error.
+
+# juliaset_tests_off(<why> <what is off>)
+function(juliaset_tests_off Why What)
+  if(JULIASET_REQUIRE_TOOLS)
+    message(FATAL_ERROR "${Why}, so ${What} would be off (JULIASET_REQUIRE_TOOLS is on)")
+  endif()
+  message(STATUS "Tests off, ${Why}: ${What}")
+endfunction()
+
+# juliaset_find_test_tool(<var> <program> <Debian package> <what is off without it>)
+# find_program, and the line above when it finds nothing.
+function(juliaset_find_test_tool Var Program Package What)
+  find_program(${Var} ${Program})
+  if(NOT ${Var})
+    juliaset_tests_off("no ${Program} (Debian: ${Package})" "${What}")
+  endif()
+endfunction()
