@@ -42,8 +42,8 @@ class TForm : public TComponent {
 
   // From the back end: the user closed the window.
   void DoClose();
-  // From the back end: the work area changed (its size, or the screen's scale); the window is
-  // placed again.
+  // From the back end: the work area changed (its size, or the screen's scale), or the
+  // window's frame became known; the window is placed again.
   void WorkAreaChanged();
   // Told, with the form as Sender, when the window has been closed: the application listens on
   // its main form.

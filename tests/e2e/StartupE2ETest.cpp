@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,62 @@ TEST_F(TStartupE2E, OnASmallOrScaledScreenTheWindowMovesToBeWhole) {
     EXPECT_EQ(Origin.Y, Small.Expected.Y);
     Program.Stop(std::chrono::seconds(5));
   }
+}
+
+// A window manager frames the window after it is shown; framed, the whole of it fits.
+TEST_F(TStartupE2E, UnderAWindowManagerTheFramedWindowIsWholeOnASmallScreen) {
+  TXvfb SmallServer(JULIASET_E2E_XVFB, ArtifactPath("wm-xvfb.log"), "800x600x24");
+  TXConnection SmallX(SmallServer.DisplayName());
+  TSpawnOptions Manager;
+  Manager.Argv = {JULIASET_E2E_OPENBOX};
+  Manager.Environment = SessionEnvironment(*RuntimeDir);
+  Manager.Environment.Set("DISPLAY", SmallServer.DisplayName());
+  Manager.StdoutPath = Manager.StderrPath = ArtifactPath("openbox.log");
+  TProcess WindowManager(Manager);
+  const auto Deadline = std::chrono::steady_clock::now() + WindowTimeout;
+  while (!SmallX.HasWindowManager() && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(SmallX.HasWindowManager())
+      << "openbox did not start: " << ReadFile(Manager.StderrPath);
+
+  TSpawnOptions Options = ProgramOptions();
+  Options.Environment.Set("DISPLAY", SmallServer.DisplayName());
+  Options.StderrPath = ArtifactPath("wm-stderr.txt");
+  TProcess Program(Options);
+  // The window is inside its frame now, no longer a child of the root: xdotool finds it.
+  TSpawnOptions Search;
+  Search.Argv = {JULIASET_E2E_XDOTOOL, "search", "--onlyvisible", "--name", "^Form1$"};
+  Search.Environment = Options.Environment;
+  Search.StdoutPath = ArtifactPath("wm-search.txt");
+  TWindowId Window = 0;
+  while (Window == 0 && Program.Running() && std::chrono::steady_clock::now() < Deadline) {
+    RunToEnd(Search, std::chrono::seconds(5));
+    Window = std::strtoul(ReadFile(Search.StdoutPath).c_str(), nullptr, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(Window, 0u) << "no window\n" << ShowStderr(ReadFile(Options.StderrPath));
+
+  // Left, right, top and bottom edges of the frame, once the window has settled inside the screen.
+  long Left = 0, Right = 0, Top = 0, Bottom = 0;
+  const auto Measure = [&] {
+    const auto Frame = SmallX.FrameExtents(Window);
+    const TPoint Origin = SmallX.ClientOrigin(Window);
+    const TPoint Size = SmallX.ClientSize(Window);
+    if (!Frame)
+      return false;
+    Left = Origin.X - (*Frame)[0];
+    Right = Origin.X + Size.X + (*Frame)[1];
+    Top = Origin.Y - (*Frame)[2];
+    Bottom = Origin.Y + Size.Y + (*Frame)[3];
+    return Left >= 0 && Top >= 0 && Right <= 800 && Bottom <= 600;
+  };
+  while (!Measure() && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // 650 x 515 and its frame do fit 800 x 600: moved left and up, as little as needed.
+  EXPECT_EQ(Right, 800) << "frame from x " << Left << " to " << Right;
+  EXPECT_EQ(Bottom, 600) << "frame from y " << Top << " to " << Bottom;
+  Program.Stop(std::chrono::seconds(5));
+  WindowManager.Stop(std::chrono::seconds(5));
 }
 
 }  // namespace

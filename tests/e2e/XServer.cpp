@@ -170,6 +170,38 @@ void TXConnection::DestroyWindow(TWindowId Window) {
   XSync(FDisplay, False);
 }
 
+std::optional<std::array<long, 4>> TXConnection::FrameExtents(TWindowId Window) {
+  const Atom Extents = XInternAtom(FDisplay, "_NET_FRAME_EXTENTS", False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  std::optional<std::array<long, 4>> Result;
+  if (XGetWindowProperty(FDisplay, Window, Extents, 0, 4, False, XA_CARDINAL, &Type, &Format,
+                         &Count, &After, &Data) == Success &&
+      Data != nullptr && Format == 32 && Count == 4) {
+    const auto* Values = reinterpret_cast<const long*>(Data);
+    Result = std::array<long, 4>{Values[0], Values[1], Values[2], Values[3]};
+  }
+  if (Data != nullptr)
+    XFree(Data);
+  return Result;
+}
+
+bool TXConnection::HasWindowManager() {
+  const Atom Check = XInternAtom(FDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Found = XGetWindowProperty(FDisplay, FRoot, Check, 0, 1, False, XA_WINDOW, &Type,
+                                        &Format, &Count, &After, &Data) == Success &&
+                     Count == 1;
+  if (Data != nullptr)
+    XFree(Data);
+  return Found;
+}
+
 void TXConnection::SendDeleteWindow(TWindowId Window) {
   XEvent Event{};
   Event.xclient.type = ClientMessage;

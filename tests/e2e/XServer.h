@@ -1,6 +1,8 @@
 // A private Xvfb server and what the test asks of it through Xlib.
 #pragma once
 
+#include <array>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -64,6 +66,11 @@ class TXConnection {
   void SendDeleteWindow(TWindowId Window);
   // Destroys the window as another client (xkill and its like) may.
   void DestroyWindow(TWindowId Window);
+  // The frame a window manager put around the window (_NET_FRAME_EXTENTS): left, right, top,
+  // bottom; nothing before it has.
+  std::optional<std::array<long, 4>> FrameExtents(TWindowId Window);
+  // Whether a window manager runs on the screen (_NET_SUPPORTING_WM_CHECK on the root).
+  bool HasWindowManager();
   // Where the pointer is, in screen coordinates.
   TPoint Pointer();
   // Where the X input focus is, said from this window's point of view.

@@ -31,8 +31,20 @@ class TFormWindow : public QWidget {
     Application->DispatchEvent([this] { FForm.DoClose(); });
   }
 
+  bool event(QEvent* Event) override {
+    // An X11 window manager frames the window a while after it is shown: once the frame is
+    // known, the window is placed again, so that the frame fits the work area too.
+    if (!FFramed && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize) &&
+        frameGeometry().size() != size()) {
+      FFramed = true;
+      FForm.WorkAreaChanged();
+    }
+    return QWidget::event(Event);
+  }
+
  private:
   TForm& FForm;
+  bool FFramed = false;
 };
 
 // Another X client may destroy the window (xkill and its like, a crashed compositor): Qt
