@@ -418,6 +418,7 @@ const cases = {
       ['juliaset.wasm missing', 'juliaset.wasm', {responseCode: 404}, /could not start: its WebAssembly did not load.*Reload the page/],
       ['juliaset.wasm damaged', 'juliaset.wasm', {responseCode: 200, body: Buffer.from('not WebAssembly').toString('base64')}, /could not start: its WebAssembly is damaged.*Reload the page/],
       ['juliaset.js missing', 'juliaset.js', {responseCode: 404}, /could not start: juliaset\.js did not load.*Reload the page/],
+      ['juliaset.js damaged', 'juliaset.js', {responseCode: 200, body: Buffer.from('not JavaScript').toString('base64')}, /could not start: .*SyntaxError.*Reload the page/],
       ['no WebAssembly', null, null, /needs WebAssembly.*Use a browser with WebAssembly/],
     ];
     for (const [what, file, answer, wanted] of failures) {
