@@ -6,18 +6,11 @@
 #include <windows.h>
 
 #include "Application.h"
+#include "Backend.h"
 #include "Unit1.h"
 #include "WindowLayout.h"
 
 namespace {
-
-void Pump() {
-  MSG Message;
-  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&Message);
-    DispatchMessageW(&Message);
-  }
-}
 
 // One axis, with the work area [Start, End): at the stored place where the window fits there,
 // else against the far edge where it fits at all, else at the near edge.
@@ -34,7 +27,7 @@ void ExpectPlacedOnAxis(const char* Axis, long Start, long End, long Near, long 
 TEST(Win32Placement, TheWindowIsWholeOnTheWorkAreaWhereItCanBe) {
   Application->CreateForm(TForm1Class, Form1);
   Form1->Show();
-  Pump();
+  Backend::ProcessPendingEvents();
   const HWND Window = FindWindowW(nullptr, L"Form1");
   ASSERT_NE(Window, nullptr);
   RECT Work{};
