@@ -36,12 +36,6 @@ using TClock = std::chrono::steady_clock;
 using TCpuTime = std::chrono::nanoseconds;
 
 constexpr int BurstClicks = 20;
-// The program has nothing left to do once it uses next to no CPU time for this long.
-constexpr auto QuietTime = 200ms;
-constexpr auto QuietCpu = 2ms;
-// Started through a launcher (Wine), the program's runtime keeps ticking at a few per cent
-// of a CPU while the program waits; a render still uses all of one.
-constexpr auto LaunchedQuietCpu = 15ms;
 
 // A launcher that is a shell script says so when it starts in a deleted directory; the
 // program's own stderr is the rest.
@@ -61,6 +55,11 @@ std::string WithoutLauncherNoise(const std::string& Text) {
 // machine), and starting and ending cost a little. Twice the Draws due still fails.
 constexpr double FewestRendersPerDraw = 0.8;
 constexpr double MostRendersPerDraw = 1.85;
+
+// Work done while the finished picture stays on screen, in renders: a Draw's first flush, or a
+// few whole Draws that came and went between two captures. Draws begun inside others leave
+// it there for most of a render for each of them.
+constexpr double MostRendersWhileFinished = 4;
 
 double Milliseconds(TCpuTime Time) {
   return std::chrono::duration<double, std::milli>(Time).count();
@@ -107,7 +106,8 @@ class TDrawWatch {
   TDrawWatch(const TPicture& Final, const TPicture& First)
       : FFinal(Final), FLastProgress(PlotProgress(First, Final)) {}
 
-  void See(const TPicture& Capture, const std::string& KeepPath) {
+  // Cpu: the program's CPU time when Capture was taken.
+  void See(const TPicture& Capture, const std::string& KeepPath, TCpuTime Cpu) {
     ++FCaptures;
     if (const std::string Problem = PlotOrderViolation(Capture, FFinal, White);
         !Problem.empty() && FBroken.empty()) {
@@ -117,6 +117,13 @@ class TDrawWatch {
     const long Progress = PlotProgress(Capture, FFinal);
     FBegun += Progress < FLastProgress;
     FLastProgress = Progress;
+    if (Capture != FFinal) {
+      FFinishedSince.reset();
+    } else {
+      if (!FFinishedSince)
+        FFinishedSince = Cpu;
+      FLongestFinished = std::max(FLongestFinished, Cpu - *FFinishedSince);
+    }
   }
 
   int Captures() const { return FCaptures; }
@@ -124,6 +131,11 @@ class TDrawWatch {
   int Begun() const { return FBegun; }
   // What the first capture that was no Draw part-way showed, or an empty string.
   const std::string& Broken() const { return FBroken; }
+  // The most CPU time the program spent while the finished picture stayed on screen. A Draw
+  // begins with a clear that shows within a flush, so Draws one after another leave it there
+  // for little work; Draws begun inside another leave it there while the outer ones finish
+  // unseen, drawing what is drawn already.
+  TCpuTime LongestFinished() const { return FLongestFinished; }
 
  private:
   const TPicture& FFinal;
@@ -131,6 +143,8 @@ class TDrawWatch {
   int FCaptures = 0;
   int FBegun = 0;
   std::string FBroken;
+  std::optional<TCpuTime> FFinishedSince;
+  TCpuTime FLongestFinished{};
 };
 
 class TAbuseE2E : public TE2ESession {
@@ -150,7 +164,7 @@ class TAbuseE2E : public TE2ESession {
         std::this_thread::sleep_for(10ms);
       const TCpuTime Now = ProgramCpuTime();
       const auto At = TClock::now();
-      if (!Settled || Now - QuietFrom > (UnderLauncher() ? LaunchedQuietCpu : QuietCpu)) {
+      if (!Settled || Now - QuietFrom > QuietCpuIn(QuietTime)) {
         QuietSince = At;
         QuietFrom = Now;
       } else if (At - QuietSince >= QuietTime) {
@@ -221,6 +235,17 @@ class TAbuseE2E : public TE2ESession {
         << " renders' worth of CPU work";
   }
 
+  // Clicks made during a Draw start their Draws after it, not inside it.
+  void ExpectOneDrawAfterAnother(const TDrawWatch& Watch) const {
+    std::cout << "[          ] the finished picture stayed on screen for "
+              << InRenders(Watch.LongestFinished()) << " renders' worth of work at most"
+              << std::endl;
+    EXPECT_LT(InRenders(Watch.LongestFinished()), MostRendersWhileFinished)
+        << "the finished picture stayed on screen while the program did "
+        << InRenders(Watch.LongestFinished())
+        << " renders' worth of work: Draws began inside Draws and the outer ones went on after";
+  }
+
   // Waits for the program to end on its own; returns the most CPU time it was seen to have
   // used. Under a launcher the sum drops once the real program has gone and the launcher
   // still tidies up.
@@ -268,7 +293,7 @@ TEST_F(TAbuseE2E, ClicksDuringADrawAreAllHandledAfterIt) {
     const bool BurstDone = !Clicks.Running();
     if (BurstDone && !AtBurstEnd)
       AtBurstEnd = ProgramCpuTime() - Before;
-    Watch.See(Capture(DrawingArea), ArtifactPath("during-burst-capture.ppm"));
+    Watch.See(Capture(DrawingArea), ArtifactPath("during-burst-capture.ppm"), ProgramCpuTime());
     return BurstDone;
   });
   const auto ClicksExit = Clicks.WaitFor(5s);
@@ -280,6 +305,7 @@ TEST_F(TAbuseE2E, ClicksDuringADrawAreAllHandledAfterIt) {
   ExpectDraws(1 + BurstClicks, Watch.Begun(), Idle - Before,
               "a click, then a burst of clicks while it drew");
   EXPECT_EQ(Watch.Broken(), "") << "a capture is not one Draw part-way";
+  ExpectOneDrawAfterAnother(Watch);
   ExpectModelPicture("after-burst");
 
   // The queue is done: a close is handled at once.
@@ -308,17 +334,19 @@ TEST_F(TAbuseE2E, ACloseAfterClicksWaitsForTheirDraws) {
     X->SendDeleteWindow(*FWindow);
   }
   const TCpuTime AtClose = ProgramCpuTime() - Before;
-  const TCpuTime Spent = WatchUntilExit([&] {
-                           TPicture Now = Capture(DrawingArea);
-                           // Taken while the window was there, that is.
-                           if (X->IsMapped(*FWindow))
-                             Watch.See(Now, ArtifactPath("before-close-capture.ppm"));
-                         }) -
-                         Before;
+  const TCpuTime Spent =
+      WatchUntilExit([&] {
+        TPicture Now = Capture(DrawingArea);
+        // Taken while the window was there, that is.
+        if (X->IsMapped(*FWindow))
+          Watch.See(Now, ArtifactPath("before-close-capture.ppm"), ProgramCpuTime());
+      }) -
+      Before;
   std::cout << "[          ] the close was sent " << InRenders(AtClose)
             << " renders into the first Draw" << std::endl;
   ExpectDraws(1 + BurstClicks, Watch.Begun(), Spent, "a click, a burst of clicks and a close");
   EXPECT_EQ(Watch.Broken(), "") << "a capture is not one Draw part-way";
+  ExpectOneDrawAfterAnother(Watch);
   // The Draws are done when the close is handled: the window must have shown the last one
   // finished before it went.
   const TPicture Last = Kept.Capture(DrawingArea);

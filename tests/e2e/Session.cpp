@@ -255,16 +255,48 @@ TPicture TE2ESession::WaitForCapture(const TRect& Area,
   return Last;
 }
 
+std::chrono::nanoseconds TE2ESession::QuietCpuIn(std::chrono::nanoseconds Time) {
+  return (UnderLauncher() ? LaunchedQuietCpu : QuietCpu) * Time.count() /
+         std::chrono::nanoseconds(QuietTime).count();
+}
+
 void TE2ESession::ExpectArea(const TRect& Area, const TPicture& Expected, const std::string& When) {
-  const TPicture Last = WaitForCapture(
-      Area, [&](const TPicture& P) { return P == Expected; }, PictureTimeout);
-  if (Last == Expected)
+  const auto Start = std::chrono::steady_clock::now();
+  const auto Deadline = Start + PictureTimeout;
+  auto SameSince = Start;
+  auto CpuSince = ProgramCpuTime();
+  TPicture Last = Capture(Area);
+  std::string Why;
+  while (Last != Expected) {
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now - SameSince >= SettleTime) {
+      Why = "it settled";
+      break;
+    }
+    if (Now >= Deadline) {
+      Why = "it kept changing for " + std::to_string(PictureTimeout.count()) + " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TPicture Next = Capture(Area);
+    const auto Cpu = ProgramCpuTime();
+    const auto At = std::chrono::steady_clock::now();
+    // A change on screen, or work that may still bring one, starts the wait anew.
+    if (Next != Last || Cpu - CpuSince > QuietCpuIn(At - SameSince)) {
+      SameSince = At;
+      CpuSince = Cpu;
+    }
+    Last = std::move(Next);
+  }
+  if (Why.empty())
     return;
   WritePpm(Last, ArtifactPath(When + "-capture.ppm"));
   WritePpm(Expected, ArtifactPath(When + "-expected.ppm"));
-  ADD_FAILURE() << When << ": the screen does not show the expected picture: "
-                << Differences(Last, Expected) << "\n(pictures kept as "
-                << ArtifactPath(When + "-*.ppm") << ")";
+  const auto Waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - Start);
+  ADD_FAILURE() << When << ": the screen does not show the expected picture (" << Why << " after "
+                << Waited.count() << " ms): " << Differences(Last, Expected)
+                << "\n(pictures kept as " << ArtifactPath(When + "-*.ppm") << ")";
 }
 
 void TE2ESession::WaitUntilSteady(const TRect& Area) {

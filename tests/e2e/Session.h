@@ -41,6 +41,16 @@ inline constexpr std::chrono::seconds WindowTimeout{15};
 inline constexpr std::chrono::seconds PictureTimeout{20};
 inline constexpr std::chrono::seconds ExitTimeout{5};
 
+// The program has nothing left to do once it uses next to no CPU time for QuietTime: QuietCpu,
+// or LaunchedQuietCpu when started through a launcher (Wine), whose runtime keeps ticking at a
+// few per cent of a CPU while the program waits; a render still uses all of one.
+inline constexpr std::chrono::milliseconds QuietTime{200};
+inline constexpr std::chrono::milliseconds QuietCpu{2};
+inline constexpr std::chrono::milliseconds LaunchedQuietCpu{15};
+// An area that has stayed the same this long, the program quiet all the while, shows what it
+// will show: a wait for a picture ends then, whether it came or not.
+inline constexpr std::chrono::milliseconds SettleTime{1000};
+
 // A file in the build directory named after the running test.
 std::string ArtifactPath(const std::string& Suffix);
 
@@ -87,6 +97,8 @@ class TE2ESession : public testing::Test {
   std::string Stderr() const;
   // The program's CPU time so far, with any processes it started (zero if it cannot be told).
   std::chrono::nanoseconds ProgramCpuTime() const;
+  // The most CPU time the program may use in Time and still count as waiting for input.
+  static std::chrono::nanoseconds QuietCpuIn(std::chrono::nanoseconds Time);
 
   // The window's client area lies where its description puts it, at its size.
   void ExpectAtItsPlace();
@@ -94,7 +106,8 @@ class TE2ESession : public testing::Test {
   // Captures Area until Done holds or Limit passes; returns the last capture.
   TPicture WaitForCapture(const TRect& Area, const std::function<bool(const TPicture&)>& Done,
                           std::chrono::milliseconds Limit);
-  // Fails, keeping both pictures as PPM files, unless the area comes to show Expected.
+  // Fails, keeping both pictures as PPM files, unless the area comes to show Expected before
+  // it has settled (SettleTime).
   void ExpectArea(const TRect& Area, const TPicture& Expected, const std::string& When);
   void ExpectModelPicture(const std::string& When) { ExpectArea(DrawingArea, *Model, When); }
   void WaitUntilSteady(const TRect& Area);
