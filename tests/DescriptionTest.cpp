@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "TFORM1:2: unexpected byte 1"}),
     [](const testing::TestParamInfo<TBrokenCase>& Info) { return Info.param.What; });
 
-// A broken description is a fault the program cannot go on from: it says why and ends.
+// A broken description is a fault the program cannot go on from: it says why and ends. (The web
+// build has no processes to watch end.)
+#if GTEST_HAS_DEATH_TEST
 TEST(DescriptionDeathTest, CreatingAFormFromABrokenDescriptionExitsWithStatus1) {
   EXPECT_EXIT(
       {
@@ -180,5 +182,6 @@ TEST(DescriptionDeathTest, CreatingAFormFromABrokenDescriptionExitsWithStatus1) 
       },
       testing::ExitedWithCode(1), "TBROKENFORM:3: TButton has no property 'Colour'");
 }
+#endif
 
 }  // namespace

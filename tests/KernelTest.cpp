@@ -1,6 +1,6 @@
-// The Draw arithmetic against the independent MPFR model (its checked-in tables for the whole
-// grid, the model itself for single steps), and against the facts about the picture that hold
-// whatever computes it.
+// The Draw arithmetic against the independent MPFR model's checked-in tables for the whole
+// grid, and against the facts about the picture that hold whatever computes it. It needs no
+// MPFR, so the Windows and web builds run it too, with their own compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "ColumnEscapeSteps.h"
 #include "EscapeStep.h"
 #include "ExtendedPrecision.h"
-#include "JuliaModel.h"
 #include "KnownSamples.h"
 #include "ModelTables.h"
 #include "Unit1Constants.h"
@@ -104,34 +103,13 @@ TEST(Kernel, TopRowEscapesInOneOrTwoSteps) {
   EXPECT_EQ(Counts.AtStep2, TopRowAtStep2);
 }
 
-// The first step of every orbit stores what the model stores: the two roundings of each new
-// value (to 64 bits, then to double) happen as the model makes them.
-TEST(Kernel, FirstStepOfEveryOrbitEqualsTheModel) {
-  const TExtendedPrecision Precision;
-  int Mismatches = 0;
-  for (int c = 1; c <= ColumnCount; ++c)
-    for (int r = 1; r <= RowCount; ++r) {
-      double zr = Column(c);
-      double zi = Row(r);
-      std::int32_t k = 0;
-      ASSERT_EQ(AdvanceOrbit<DrawParameters>(zr, zi, k), OrbitGoing);
-      const JuliaModel::TIterate Model = JuliaModel::Step(Column(c), Row(r));
-      if ((zr != Model.Zr || zi != Model.Zi) && ++Mismatches <= 10)
-        ADD_FAILURE() << "sample (" << c << ", " << r << ")";
-    }
-  EXPECT_EQ(Mismatches, 0);
-}
-
 // A point whose |z|^2 after a step is exactly 25 has not escaped at that step. This start
-// steps to exactly 4 + 3i (the model's own tests prove it with exact rationals).
+// steps to exactly 4 + 3i (the model's own tests prove it with exact rationals), and escapes
+// at the step after.
 TEST(Kernel, SquaredModulusOfExactly25DoesNotEscape) {
   const double Cr = 0x1.26ec5d54360dep+1, Ci = 0x1.4d52106560e51p-1;
-  const JuliaModel::TIterate Next = JuliaModel::Step(Cr, Ci);
-  ASSERT_EQ(Next.Zr, 4.0);
-  ASSERT_EQ(Next.Zi, 3.0);
   const TExtendedPrecision Precision;
   EXPECT_EQ(EscapeStep<DrawParameters>(Cr, Ci), 2);
-  EXPECT_EQ(JuliaModel::EscapeStep(Cr, Ci), 2);
 }
 
 }  // namespace
