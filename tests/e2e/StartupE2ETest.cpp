@@ -34,10 +34,12 @@ struct TFailedStart {
 
 // Each ended with a wrong or many-line message, a signal, or a hang. The address-space limits
 // are where this machine's Qt fails to map its platform plugin, and to start the accessibility
-// bridge's thread, on which it then waited forever.
+// bridge's thread, on which it then waited forever; with thread stacks larger than what is
+// left of the address space, no thread starts on any machine.
 const TFailedStart FailedStarts[] = {
     {"ulimit -v 80000", "memory"},
     {"ulimit -v 100000", "memory"},
+    {"ulimit -v 400000; ulimit -s 390000", "memory"},
     {"ulimit -n 4", "ulimit -n"},
     {"ulimit -n 5", "ulimit -n"},
     {"export QT_QPA_PLATFORM=linuxfb", "no screen"},
