@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ColumnEscapeSteps.h"
@@ -17,21 +19,27 @@ namespace {
 // get the optimised code it makes once the function is hot. (In the page every flush of a Draw
 // leaves the handler and enters it again.) Called through a pointer, so that no optimiser
 // inlines it into the one long call of main.
+template <class TArithmetic>
 std::int64_t ColumnSum(std::int32_t c) {
   std::int32_t Steps[RowCount + 1];
-  ColumnEscapeSteps<DrawParameters>(c, Steps);
+  ColumnEscapeSteps<DrawParameters, TArithmetic>(c, Steps);
   std::int64_t Sum = 0;
   for (std::int32_t r = 1; r <= RowCount; ++r)
     Sum += Steps[r];
   return Sum;
 }
 
-std::int64_t (*volatile Column)(std::int32_t) = ColumnSum;
+std::int64_t (*volatile Column)(std::int32_t) = ColumnSum<DrawArithmetic>;
 
 }  // namespace
 
+// Usage: node juliaset_node_kernel_bench.js [RUNS] [soft]; soft times TSoftExtended in place of
+// what Draw computes with.
 int main(int Argc, char** Argv) {
   const int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 9;
+  const bool Soft = Argc > 2 && std::string(Argv[2]) == "soft";
+  if (Soft)
+    Column = ColumnSum<TSoftExtended>;
   std::vector<double> Milliseconds;
   std::int64_t Check = 0;
   // One run first, not counted: the engine compiles the kernel again, optimised, once it is hot.
@@ -49,9 +57,10 @@ int main(int Argc, char** Argv) {
   }
   std::sort(Milliseconds.begin(), Milliseconds.end());
   std::printf(
-      "kernel, whole picture, %s arithmetic: median %.1f ms, fastest %.1f ms, %d runs "
+      "kernel, whole picture, in %s: median %.1f ms, fastest %.1f ms, %d runs "
       "(sum of steps %lld)\n",
-      ExtendedIsSoft ? "software" : "x87", Milliseconds[Milliseconds.size() / 2],
-      Milliseconds.front(), Runs, static_cast<long long>(Check));
+      Soft ? ArithmeticName<TSoftExtended>() : ArithmeticName<DrawArithmetic>(),
+      Milliseconds[Milliseconds.size() / 2], Milliseconds.front(), Runs,
+      static_cast<long long>(Check));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "EscapeStep.h"
+#include "PairColumnEscapeSteps.h"
 #include "PictureParameters.h"
 
 // Lanes per column, chosen with juliaset_bench (BM_KernelLanes, BM_SoftKernel; the figures are
@@ -20,8 +21,13 @@ inline constexpr int LaneCountFor = std::is_same_v<TExt, long double> ? 5 : 2;
 
 // Steps[r] becomes EscapeStep of the sample in column c and row r, for r = 1 to P.RowCount. A
 // sample leaves its lane when its orbit ends, and the lane takes the next row.
-template <const TPictureParameters& P, class TExt = Extended, int LaneCount = LaneCountFor<TExt>>
+template <const TPictureParameters& P, class TExt = DrawArithmetic,
+          int LaneCount = LaneCountFor<TExt>>
 void ColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+  if constexpr (std::is_same_v<TExt, TPairArithmetic>) {
+    PairColumnEscapeSteps<P>(c, Steps);
+    return;
+  }
   static_assert(LaneCount >= 1 && LaneCount <= P.RowCount);
   const double cr = GridToPlane<TExt>(c, P.RealMin, P.RealMax, P.ColumnCount);
   // Lane L follows the orbit of row Rows[L] (0 once the column has no rows left for it). Plain

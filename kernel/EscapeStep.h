@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "DrawArithmetic.h"
 #include "Extended.h"
 #include "PictureParameters.h"
 
 // Grid position to plane: Min + ((Max - Min) * Index) / Count, in that order, with the
 // intermediates in extended precision and the result rounded to double.
-template <class TExt = Extended>
+template <class TExt = DrawArithmetic>
 double GridToPlane(std::int32_t Index, double Min, double Max, std::int32_t Count) {
-  return static_cast<double>(Min + (TExt(Max) - Min) * Index / Count);
+  if constexpr (std::is_same_v<TExt, TPairArithmetic>)
+    return GridToPlane<TSoftExtended>(Index, Min, Max, Count);
+  else
+    return static_cast<double>(Min + (TExt(Max) - Min) * Index / Count);
 }
 
 // What AdvanceOrbit returns while the orbit goes on.
@@ -48,29 +52,49 @@ JULIASET_INLINE_STEP bool SquaresExceed(double zr, double zi, const TExt& ZrSqua
 // stored zr and zi are doubles; Limit is P.EscapeLimit as an extended value, which a caller that
 // runs many orbits makes once. Returns OrbitGoing, or once the orbit has ended the step at
 // which it left |z|^2 <= P.EscapeLimit (1 to P.MaxIterations), or 0 if it stayed.
-template <const TPictureParameters& P, class TExt = Extended>
+template <const TPictureParameters& P, class TExt = DrawArithmetic>
 JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
                                                const TExt Limit = TExt(P.EscapeLimit)) {
-  const TExt ZrSquared = TExt(zr) * zr;
-  const TExt ZiSquared = TExt(zi) * zi;
-  if (k != 0 && SquaresExceed(zr, zi, ZrSquared, ZiSquared, Limit)) [[unlikely]]
-    return k;
-  if (k == P.MaxIterations) [[unlikely]]
-    return 0;
-  // Doubling a double is exact (|zr| <= 5 here, far from overflow): zr * 2.0 is formed in
-  // double, which spares the x87 one operation. And zi is read again, not kept on the x87.
-  ReadAgain<TExt>(zi);
-  const double NewZr = static_cast<double>(ZrSquared - ZiSquared - P.ParamReal);
-  const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - P.ParamImag);
-  zr = NewZr;
-  zi = NewZi;
-  ++k;
-  return OrbitGoing;
+  if constexpr (std::is_same_v<TExt, TPairArithmetic>) {
+    // The pair step on one lane; what it cannot do exactly, the software type does.
+    using TVector = PairArithmetic::TVectors<1>;
+    TVector::TReal NewZr, NewZi;
+    TVector::TMask Escaped, Unsure;
+    PairArithmetic::PairStep(TVector::TReal{zr}, TVector::TReal{zi},
+                             TVector::TMask{k != 0 ? -1 : 0}, P.ParamReal, P.ParamImag,
+                             P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
+    if (Unsure[0] != 0) [[unlikely]]
+      return AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
+    if (Escaped[0] != 0) [[unlikely]]
+      return k;
+    if (k == P.MaxIterations) [[unlikely]]
+      return 0;
+    zr = NewZr[0];
+    zi = NewZi[0];
+    ++k;
+    return OrbitGoing;
+  } else {
+    const TExt ZrSquared = TExt(zr) * zr;
+    const TExt ZiSquared = TExt(zi) * zi;
+    if (k != 0 && SquaresExceed(zr, zi, ZrSquared, ZiSquared, Limit)) [[unlikely]]
+      return k;
+    if (k == P.MaxIterations) [[unlikely]]
+      return 0;
+    // Doubling a double is exact (|zr| <= 5 here, far from overflow): zr * 2.0 is formed in
+    // double, which spares the x87 one operation. And zi is read again, not kept on the x87.
+    ReadAgain<TExt>(zi);
+    const double NewZr = static_cast<double>(ZrSquared - ZiSquared - P.ParamReal);
+    const double NewZi = static_cast<double>(TExt(zr * 2.0) * zi - P.ParamImag);
+    zr = NewZr;
+    zi = NewZi;
+    ++k;
+    return OrbitGoing;
+  }
 }
 
 // The step (1 to P.MaxIterations) at which the orbit of (cr, ci) leaves
 // |z|^2 <= P.EscapeLimit, or 0 if it stays.
-template <const TPictureParameters& P, class TExt = Extended>
+template <const TPictureParameters& P, class TExt = DrawArithmetic>
 std::int32_t EscapeStep(double cr, double ci) {
   double zr = cr;
   double zi = ci;

@@ -9,3 +9,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 # the compiler's runtime, slower than the software type's four 32-bit products (a Draw about
 # 7 % slower, juliaset_node_kernel_bench).
 string(APPEND CMAKE_CXX_FLAGS_INIT " -DJULIASET_SOFT_NO_INT128")
+
+# WebAssembly's 128-bit SIMD: Draw's step in pairs of doubles runs two orbits a register, about
+# 1.6 times as fast as the software type alone (juliaset_node_kernel_bench). Every browser of
+# today has it (Chromium 91, Firefox 89, Safari 16.4, node 16.4).
+string(APPEND CMAKE_CXX_FLAGS_INIT " -msimd128")

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "ColumnEscapeSteps.h"
 #include "EscapeStep.h"
@@ -53,41 +54,82 @@ TEST(KernelTables, ExtendedIsTheSoftwareTypeWithoutTheX87) {
   }
 }
 
+// Each check runs with every arithmetic the kernel can run here: the one Draw runs, and both that
+// run where there is no x87 (on x86 against the x87 itself, elsewhere against its digest).
+template <class TCheck>
+void ForEachArithmetic(TCheck Check) {
+  const auto Run = [&]<class TArithmetic>() {
+    SCOPED_TRACE(ArithmeticName<TArithmetic>());
+    Check.template operator()<TArithmetic>();
+  };
+#if defined(__i386__) || defined(__x86_64__)
+  Run.template operator()<Extended>();
+#endif
+  Run.template operator()<TSoftExtended>();
+  Run.template operator()<TPairArithmetic>();
+}
+
+// The x87 where there is one; pairs of doubles where there are vector registers of doubles;
+// the software type elsewhere.
+TEST(KernelTables, DrawComputesWithTheFastestExactArithmeticHere) {
+  std::printf("Draw computes with %s\n", ArithmeticName<DrawArithmetic>());
+#if defined(JULIASET_SOFT_EXTENDED)
+  EXPECT_TRUE((std::is_same_v<DrawArithmetic, TSoftExtended>));
+#elif defined(JULIASET_PAIR_ARITHMETIC)
+  EXPECT_TRUE((std::is_same_v<DrawArithmetic, TPairArithmetic>));
+#elif defined(__i386__) || defined(__x86_64__)
+  EXPECT_TRUE((std::is_same_v<DrawArithmetic, long double>));
+#elif defined(__aarch64__) || defined(__powerpc64__) || defined(__wasm__)
+  EXPECT_TRUE((std::is_same_v<DrawArithmetic, TPairArithmetic>));
+#else
+  EXPECT_TRUE((std::is_same_v<DrawArithmetic, TSoftExtended>));
+#endif
+}
+
 TEST(KernelTables, StoredCoordinatesEqualTheModel) {
   const TExtendedPrecision Precision;
   const auto& Model = ModelTables::Coordinates();
-  for (int c = 1; c <= ColumnCount; ++c)
-    EXPECT_EQ(GridToPlane(c, RealMin, RealMax, ColumnCount), Model.ColumnReal[c]) << "column " << c;
-  for (int r = 1; r <= RowCount; ++r)
-    EXPECT_EQ(GridToPlane(r, ImagMin, ImagMax, RowCount), Model.RowImag[r]) << "row " << r;
+  ForEachArithmetic([&]<class TArithmetic>() {
+    for (int c = 1; c <= ColumnCount; ++c)
+      EXPECT_EQ(GridToPlane<TArithmetic>(c, RealMin, RealMax, ColumnCount), Model.ColumnReal[c])
+          << "column " << c;
+    for (int r = 1; r <= RowCount; ++r)
+      EXPECT_EQ(GridToPlane<TArithmetic>(r, ImagMin, ImagMax, RowCount), Model.RowImag[r])
+          << "row " << r;
+  });
 }
 
 // The column kernel as Draw runs it.
 TEST(KernelTables, EveryEscapeStepEqualsTheModel) {
   const TExtendedPrecision Precision;
-  int Mismatches = 0;
-  for (int c = 1; c <= ColumnCount; ++c) {
-    std::int32_t Steps[RowCount + 1];
-    std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
-    ColumnEscapeSteps<DrawParameters>(c, Steps);
-    for (int r = 1; r <= RowCount; ++r)
-      if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
-        ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Steps[r] << " vs model "
-                      << ModelTables::EscapeStep(c, r);
-  }
-  EXPECT_EQ(Mismatches, 0);
+  ForEachArithmetic([]<class TArithmetic>() {
+    int Mismatches = 0;
+    for (int c = 1; c <= ColumnCount; ++c) {
+      std::int32_t Steps[RowCount + 1];
+      std::fill(std::begin(Steps), std::end(Steps), -7);  // no step has this value
+      ColumnEscapeSteps<DrawParameters, TArithmetic>(c, Steps);
+      for (int r = 1; r <= RowCount; ++r)
+        if (Steps[r] != ModelTables::EscapeStep(c, r) && ++Mismatches <= 10)
+          ADD_FAILURE() << "sample (" << c << ", " << r << "): " << Steps[r] << " vs model "
+                        << ModelTables::EscapeStep(c, r);
+    }
+    EXPECT_EQ(Mismatches, 0);
+  });
 }
 
 // The single-orbit path on every row of a few columns across the picture.
 TEST(KernelTables, OneOrbitAtATimeGivesTheModelsSteps) {
   const TExtendedPrecision Precision;
-  for (const std::int32_t c : {1, 24, 315, 606, 630}) {
-    const double cr = GridToPlane(c, RealMin, RealMax, ColumnCount);
-    for (std::int32_t r = 1; r <= RowCount; ++r)
-      ASSERT_EQ(EscapeStep<DrawParameters>(cr, GridToPlane(r, ImagMin, ImagMax, RowCount)),
-                ModelTables::EscapeStep(c, r))
-          << "sample (" << c << ", " << r << ")";
-  }
+  ForEachArithmetic([]<class TArithmetic>() {
+    for (const std::int32_t c : {1, 24, 315, 606, 630}) {
+      const double cr = GridToPlane<TArithmetic>(c, RealMin, RealMax, ColumnCount);
+      for (std::int32_t r = 1; r <= RowCount; ++r)
+        ASSERT_EQ((EscapeStep<DrawParameters, TArithmetic>(
+                      cr, GridToPlane<TArithmetic>(r, ImagMin, ImagMax, RowCount))),
+                  ModelTables::EscapeStep(c, r))
+            << "sample (" << c << ", " << r << ")";
+    }
+  });
 }
 
 // Both digest tests need the x87's digest in the same run; the WebAssembly build, which cannot
@@ -96,7 +138,8 @@ TEST(KernelTables, EveryStoredValueAlongEveryOrbitEqualsTheX87) {
   const std::string Expected = X87Digest();
   ASSERT_EQ(Expected.size(), 16u) << "no x87 digest in JULIASET_X87_ORBIT_DIGEST";
   const TExtendedPrecision Precision;
-  EXPECT_EQ(Hex(OrbitDigest<Extended>()), Expected);
+  ForEachArithmetic(
+      [&]<class TArithmetic>() { EXPECT_EQ(Hex(OrbitDigest<TArithmetic>()), Expected); });
 }
 
 // Plain double gives every escape step and most coordinates; the digest must tell it apart.

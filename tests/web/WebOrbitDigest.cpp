@@ -13,12 +13,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   static_assert(ExtendedIsSoft, "WebAssembly has no 80-bit format");
-  char Digest[17];
-  std::snprintf(Digest, sizeof Digest, "%016" PRIx64, OrbitDigest<Extended>());
-  if (std::strcmp(Digest, argv[1]) != 0) {
-    std::printf("FAILED: the orbit digest is %s, the x87's %s\n", Digest, argv[1]);
-    return 1;
-  }
-  std::printf("ok: the orbit digest is the x87's, %s\n", Digest);
-  return 0;
+  // Both arithmetics that run without the x87.
+  int Failed = 0;
+  const auto Check = [&](const char* Name, std::uint64_t Value) {
+    char Digest[17];
+    std::snprintf(Digest, sizeof Digest, "%016" PRIx64, Value);
+    const bool Same = std::strcmp(Digest, argv[1]) == 0;
+    std::printf("%s: %s: the orbit digest is %s, the x87's %s\n", Same ? "ok" : "FAILED", Name,
+                Digest, argv[1]);
+    Failed += !Same;
+  };
+  Check("pairs of doubles", OrbitDigest<TPairArithmetic>());
+  Check("TSoftExtended", OrbitDigest<TSoftExtended>());
+  return Failed == 0 ? 0 : 1;
 }

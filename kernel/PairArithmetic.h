@@ -1,0 +1,242 @@
+// Draw's step in double arithmetic, exact as the x87 computes it, on several orbits at once.
+//
+// Every product in the step is a product of two doubles, so it is exact as a pair of doubles:
+// the rounded product and its error, by a fused multiply-add where the processor has one, or by
+// Dekker's product of Veltkamp's halves where it has none. A value with a 64-bit significand is
+// such a pair too. Rounding an exact pair to 64 bits rounds its small part to the 64th bit of the
+// value, by adding and taking away a constant whose last bit is that bit. A difference of two
+// 64-bit values is made an exact pair by two-sum chains and rounded the same way. The store to
+// double is one double addition of the pair, which rounds the exact value once, as the x87's
+// store does.
+//
+// It is exact where the parts of every pair are normal doubles and a difference's rounding is
+// decided by the bits the pairs hold. A step outside that ground (an operand tiny but not zero, a
+// difference of far-apart values within a hair of a tie, a result near the bottom of the double
+// range, a sum of squares within 2^-40 of the limit) is marked unsure, and the caller does it in
+// TSoftExtended. In Draw's picture that never happens; the tests go looking for it.
+//
+// The operations work on GCC vectors of Lanes doubles, one orbit a lane: two in an SSE2, NEON or
+// WebAssembly SIMD register, four with AVX. A vector of one is the single orbit.
+#pragma once
+
+#include <cstdint>
+
+#include "Extended.h"
+
+#if defined(__FMA__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+// Marks a kernel that runs Draw's step in pairs of doubles (and maps the grid in TSoftExtended,
+// once per sample). The kernel's templates hold the limit in their arithmetic; this one needs
+// no value of it.
+struct TPairArithmetic {
+  constexpr TPairArithmetic() = default;
+  constexpr TPairArithmetic(std::int32_t) {}
+};
+
+namespace PairArithmetic {
+
+// TReal, and what a comparison of TReal gives (all ones or all zeros in each lane), and its bits.
+// Written out for each width: GCC drops a vector size that depends on a template parameter.
+template <int Lanes>
+struct TVectors;
+#define JULIASET_PAIR_VECTORS(Lanes)                                   \
+  template <>                                                          \
+  struct TVectors<Lanes> {                                             \
+    typedef double TReal __attribute__((vector_size(8 * Lanes)));      \
+    typedef std::int64_t TMask __attribute__((vector_size(8 * Lanes))); \
+    typedef std::uint64_t TBits __attribute__((vector_size(8 * Lanes))); \
+  };
+JULIASET_PAIR_VECTORS(1)
+JULIASET_PAIR_VECTORS(2)
+JULIASET_PAIR_VECTORS(4)
+#undef JULIASET_PAIR_VECTORS
+
+#if defined(__FP_FAST_FMA)
+inline constexpr bool HasFusedMultiplyAdd = true;
+#else
+inline constexpr bool HasFusedMultiplyAdd = false;
+#endif
+
+template <class TReal>
+struct TPair {
+  TReal Hi;
+  TReal Lo;
+};
+
+template <class TReal>
+JULIASET_INLINE_STEP auto BitsOf(TReal Value) {
+  constexpr int Lanes = sizeof(TReal) / 8;
+  return __builtin_bit_cast(typename TVectors<Lanes>::TBits, Value);
+}
+
+template <class TBits>
+JULIASET_INLINE_STEP auto RealOf(TBits Bits) {
+  constexpr int Lanes = sizeof(TBits) / 8;
+  return __builtin_bit_cast(typename TVectors<Lanes>::TReal, Bits);
+}
+
+template <class TReal>
+JULIASET_INLINE_STEP TReal Abs(TReal Value) {
+  return RealOf(BitsOf(Value) & 0x7fffffffffffffff);
+}
+
+// A * B - P, rounded once.
+template <class TReal>
+JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
+  constexpr int Lanes = sizeof(TReal) / 8;
+#if defined(__FMA__) && (defined(__x86_64__) || defined(__i386__))
+  if constexpr (Lanes == 2)
+    return reinterpret_cast<TReal>(_mm_fmsub_pd(reinterpret_cast<__m128d>(A),
+                                                 reinterpret_cast<__m128d>(B),
+                                                 reinterpret_cast<__m128d>(P)));
+  if constexpr (Lanes == 4)
+    return reinterpret_cast<TReal>(_mm256_fmsub_pd(reinterpret_cast<__m256d>(A),
+                                                    reinterpret_cast<__m256d>(B),
+                                                    reinterpret_cast<__m256d>(P)));
+#elif defined(__aarch64__)
+  if constexpr (Lanes == 2)
+    return reinterpret_cast<TReal>(vfmaq_f64(reinterpret_cast<float64x2_t>(-P),
+                                             reinterpret_cast<float64x2_t>(A),
+                                             reinterpret_cast<float64x2_t>(B)));
+#endif
+  TReal Result;
+  for (int Lane = 0; Lane < Lanes; ++Lane)
+    Result[Lane] = __builtin_fma(A[Lane], B[Lane], -P[Lane]);
+  return Result;
+}
+
+// A * B exactly, as the rounded product and its error (for operands far from overflow and
+// underflow, as Draw's are).
+template <class TReal>
+JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, TReal B) {
+  const TReal P = A * B;
+  if constexpr (HasFusedMultiplyAdd) {
+    return {P, FusedMultiplySubtract(A, B, P)};
+  } else {
+    // 2^27 + 1 splits a double into two halves of 26 bits and a sign.
+    constexpr double Splitter = 134217729.0;
+    const TReal Ta = Splitter * A;
+    const TReal Ah = Ta - (Ta - A);
+    const TReal Al = A - Ah;
+    const TReal Tb = Splitter * B;
+    const TReal Bh = Tb - (Tb - B);
+    const TReal Bl = B - Bh;
+    return {P, ((Ah * Bh - P) + Ah * Bl + Al * Bh) + Al * Bl};
+  }
+}
+
+// A + B exactly, as the rounded sum and its error, whichever is larger (Knuth).
+template <class TReal>
+JULIASET_INLINE_STEP TPair<TReal> TwoSum(TReal A, TReal B) {
+  const TReal S = A + B;
+  const TReal Bv = S - A;
+  const TReal Av = S - Bv;
+  return {S, (A - Av) + (B - Bv)};
+}
+
+// The exact value Hi + Lo, |Lo| <= ulp(Hi) / 2, rounded to a 64-bit significand, nearest-even,
+// as a pair with the same Hi. The value's 64th bit is 2^-63 of its binade's power of two: Hi's,
+// or the one below where Hi is a power of two and Lo takes from it. 1.5 * 2^52 times that bit,
+// added to Lo and taken away again, rounds Lo to a multiple of the bit, ties to even: Hi's own
+// bits there are even (it has 11 fewer), so the parity is Lo's. Half becomes half that bit.
+template <class TReal>
+JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X, TReal& Half) {
+  const auto Hi = BitsOf(X.Hi);
+  const auto PowerOfTwo = (Hi & 0x000fffffffffffff) == 0;
+  const auto TakesFrom = ((Hi ^ BitsOf(X.Lo)) >> 63) != 0;
+  using TBits = decltype(Hi);
+  // 0 for a zero Hi, whose Lo is then 0 too.
+  const TReal Binade = RealOf((Hi & 0x7ff0000000000000) -
+                              (reinterpret_cast<const TBits&>(PowerOfTwo) &
+                               reinterpret_cast<const TBits&>(TakesFrom) & (TBits{} + (1ull << 52))));
+  const TReal Magic = Binade * 0x1.8p-11;
+  Half = Binade * 0x1p-64;
+  return {X.Hi, (Magic + X.Lo) - Magic};
+}
+
+template <class TReal>
+JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X) {
+  TReal Half;
+  return Round64(X, Half);
+}
+
+// The exponent field of each lane.
+template <class TReal>
+JULIASET_INLINE_STEP auto ExponentField(TReal Value) {
+  return (BitsOf(Value) >> 52) & 0x7ff;
+}
+
+// A - B for 64-bit values as pairs, rounded to 64 bits. Where the two lie within 2^38 of each
+// other, the small parts and the error of the difference of the large ones add up exactly (the
+// sum needs at most 53 bits), so the result is exact. Further apart, the smaller value's last
+// bits are rounded away in that sum, by less than 2^-40 of the result's 64th bit: that decides
+// the rounding only where the sum lies that near a tie, and those lanes are marked Unsure. So
+// are results near the bottom of the double range, where the small part would be inexact.
+template <class TReal, class TMask>
+JULIASET_INLINE_STEP TPair<TReal> Difference(TPair<TReal> A, TPair<TReal> B, TMask& Unsure) {
+  const auto Ea = ExponentField(A.Hi);
+  const auto Eb = ExponentField(B.Hi);
+  const auto Far = (Ea > Eb + 38 || Eb > Ea + 38) && Ea != 0 && Eb != 0;
+  const TPair<TReal> S = TwoSum(A.Hi, -B.Hi);
+  const TReal Rest = S.Lo + (A.Lo - B.Lo);
+  const TPair<TReal> Exact = TwoSum(S.Hi, Rest);
+  TReal Half;
+  const TPair<TReal> Rounded = Round64(Exact, Half);
+  const auto NearTie = Half - Abs(Exact.Lo - Rounded.Lo) <= Half * 0x1p-39;
+  const auto Tiny = Abs(Exact.Hi) < 0x1p-900 && Exact.Hi != 0;
+  Unsure |= (reinterpret_cast<const TMask&>(Far) & NearTie) | Tiny;
+  return Rounded;
+}
+
+// The store of a 64-bit value to double: one rounding of the exact sum. A zero keeps its Hi's
+// sign (the error of an exact product of zero is +0, whatever the product's sign).
+template <class TReal>
+JULIASET_INLINE_STEP TReal Store(TPair<TReal> X) {
+  const auto Zero = X.Hi == 0;
+  using TBits = decltype(BitsOf(X.Hi));
+  const TBits Keep = reinterpret_cast<const TBits&>(Zero);
+  return RealOf((BitsOf(X.Hi) & Keep) | (BitsOf(X.Hi + X.Lo) & ~Keep));
+}
+
+// Lane masks as bits, lane 0 lowest.
+template <class TMask>
+JULIASET_INLINE_STEP unsigned LaneBits(TMask Mask) {
+  constexpr int Lanes = sizeof(TMask) / 8;
+  unsigned Bits = 0;
+  for (int Lane = 0; Lane < Lanes; ++Lane)
+    Bits |= (Mask[Lane] != 0 ? 1u : 0u) << Lane;
+  return Bits;
+}
+
+// One step of z -> z^2 - (ParamReal + i ParamImag) for each lane, with the escape test of the
+// values it starts from in the lanes Tested: Escaped where zr^2 + zi^2 > Limit surely, Unsure
+// where the step or the test cannot be told exactly here (the lane's step is then to be done in
+// TSoftExtended).
+template <class TReal, class TMask>
+JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double ParamReal,
+                                   double ParamImag, double Limit, TReal& NewZr, TReal& NewZi,
+                                   TMask& Escaped, TMask& Unsure) {
+  // The double sum of the squares is off by less than 2^-51 of itself.
+  const TReal Approximate = zr * zr + zi * zi;
+  Escaped = (Approximate > Limit * (1 + 0x1p-40)) & Tested;
+  Unsure = (Approximate >= Limit * (1 - 0x1p-40)) & ~Escaped & Tested;
+  // Squares and products of a zero, or of a normal double of at least 2^-450, are exact pairs of
+  // normal doubles.
+  Unsure |= (Abs(zr) < 0x1p-450 && zr != 0) | (Abs(zi) < 0x1p-450 && zi != 0);
+  const TPair<TReal> ZrSquared = Round64(TwoProduct(zr, zr));
+  const TPair<TReal> ZiSquared = Round64(TwoProduct(zi, zi));
+  const TReal Zero{};
+  const TPair<TReal> Zr =
+      Difference(Difference(ZrSquared, ZiSquared, Unsure), {Zero + ParamReal, Zero}, Unsure);
+  TPair<TReal> Zi = Round64(TwoProduct(zr * 2.0, zi));
+  if (ParamImag != 0)
+    Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
+  NewZr = Store(Zr);
+  NewZi = Store(Zi);
+}
+
+}  // namespace PairArithmetic

@@ -1,0 +1,100 @@
+// The escape steps of one column in pairs of doubles (PairArithmetic.h), Lanes orbits a vector
+// and Groups vectors side by side. The step is a long chain of dependent operations; the lanes
+// of a vector go through it together, and the groups' chains overlap.
+#pragma once
+
+#include <cstdint>
+
+#include "EscapeStep.h"
+#include "PairArithmetic.h"
+#include "PictureParameters.h"
+
+// Four lanes: one AVX register, or two of SSE2, NEON, VSX or WebAssembly's SIMD, whose steps the
+// processor interleaves. And two groups of them: a step's chain is several times as long as
+// the time its operations take to start (chosen with juliaset_bench, BM_PairKernel, and
+// juliaset_node_kernel_bench; the figures are in docs/speed.md).
+inline constexpr int PairLaneCount = 4;
+inline constexpr int PairGroupCount = 2;
+
+template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
+void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+  using TVector = PairArithmetic::TVectors<Lanes>;
+  using TReal = typename TVector::TReal;
+  using TMask = typename TVector::TMask;
+  // A point that starts outside the limit would be tested at step 0, which the step skips.
+  constexpr double FarReal = P.RealMin * P.RealMin > P.RealMax * P.RealMax ? P.RealMin : P.RealMax;
+  constexpr double FarImag = P.ImagMin * P.ImagMin > P.ImagMax * P.ImagMax ? P.ImagMin : P.ImagMax;
+  static_assert(FarReal * FarReal + FarImag * FarImag < P.EscapeLimit * (1 - 0x1p-40),
+                "every point of the plane's part starts inside the limit");
+  const double cr = GridToPlane<TPairArithmetic>(c, P.RealMin, P.RealMax, P.ColumnCount);
+  // Lane L of group G follows the orbit of row Rows[G][L] after K[G][L] steps; Idle marks the
+  // lanes the column has no rows left for (they go on computing zeros).
+  TReal Zr[Groups];
+  TReal Zi[Groups];
+  TMask K[Groups];
+  TMask Idle[Groups];
+  std::int32_t Rows[Groups][Lanes];
+  std::int32_t NextRow = 1;
+  int Busy = 0;
+  const auto TakeNextRow = [&](int Group, int Lane) {
+    K[Group][Lane] = 0;
+    if (NextRow > P.RowCount) {
+      Rows[Group][Lane] = 0;
+      Zr[Group][Lane] = 0;
+      Zi[Group][Lane] = 0;
+      Idle[Group][Lane] = -1;
+      return false;
+    }
+    Rows[Group][Lane] = NextRow;
+    Zr[Group][Lane] = cr;
+    Zi[Group][Lane] = GridToPlane<TPairArithmetic>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
+    Idle[Group][Lane] = 0;
+    ++NextRow;
+    return true;
+  };
+  for (int Group = 0; Group < Groups; ++Group)
+    for (int Lane = 0; Lane < Lanes; ++Lane)
+      Busy += TakeNextRow(Group, Lane);
+
+  while (Busy != 0) {
+    TReal NewZr[Groups];
+    TReal NewZi[Groups];
+    TMask Escaped[Groups];
+    TMask Unsure[Groups];
+    TMask Ended[Groups];
+    for (int Group = 0; Group < Groups; ++Group) {
+      // Each lane's own test at step 0 is skipped: the points start inside the limit.
+      PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
+                               P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
+                               Unsure[Group]);
+      Ended[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
+    }
+    for (int Group = 0; Group < Groups; ++Group) {
+      const TReal OldZr = Zr[Group];
+      const TReal OldZi = Zi[Group];
+      Zr[Group] = NewZr[Group];
+      Zi[Group] = NewZi[Group];
+      K[Group] += 1;
+      // The lanes whose orbit ended, or whose step is to be done in the software type.
+      for (unsigned Bits = PairArithmetic::LaneBits(Ended[Group]); Bits != 0; Bits &= Bits - 1) {
+        const int Lane = __builtin_ctz(Bits);
+        double zr = OldZr[Lane];
+        double zi = OldZi[Lane];
+        std::int32_t k = static_cast<std::int32_t>(K[Group][Lane]) - 1;
+        std::int32_t Step;
+        if (Unsure[Group][Lane] != 0)
+          Step = AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
+        else
+          Step = Escaped[Group][Lane] != 0 ? k : 0;
+        if (Step == OrbitGoing) {
+          Zr[Group][Lane] = zr;
+          Zi[Group][Lane] = zi;
+          K[Group][Lane] = k;
+          continue;
+        }
+        Steps[Rows[Group][Lane]] = Step;
+        Busy -= !TakeNextRow(Group, Lane);
+      }
+    }
+  }
+}
