@@ -16,10 +16,14 @@ namespace {
 
 class TStartupE2E : public TE2ESession {
  protected:
-  // The program started by a shell that first runs Setup.
+  // The program started by a shell that first runs Setup, with no descriptors but 0 to 2, as
+  // from a terminal: ctest leaves some of its own open, which would count against a limit.
   TSpawnOptions ShellOptions(const std::string& Setup) const {
     TSpawnOptions Options = ProgramOptions();
-    std::vector<std::string> Argv = {"/bin/sh", "-c", Setup + "\nexec \"$@\"", "sh"};
+    const std::string CloseInherited =
+        "for Fd in $(ls /proc/$$/fd); do [ \"$Fd\" -gt 2 ] && eval \"exec $Fd>&-\"; done\n";
+    std::vector<std::string> Argv = {"/bin/bash", "-c", CloseInherited + Setup + "\nexec \"$@\"",
+                                     "bash"};
     Argv.insert(Argv.end(), Options.Argv.begin(), Options.Argv.end());
     Options.Argv = Argv;
     return Options;
