@@ -43,11 +43,11 @@ namespace PairArithmetic {
 // Written out for each width: GCC drops a vector size that depends on a template parameter.
 template <int Lanes>
 struct TVectors;
-#define JULIASET_PAIR_VECTORS(Lanes)                                   \
-  template <>                                                          \
-  struct TVectors<Lanes> {                                             \
-    typedef double TReal __attribute__((vector_size(8 * Lanes)));      \
-    typedef std::int64_t TMask __attribute__((vector_size(8 * Lanes))); \
+#define JULIASET_PAIR_VECTORS(Lanes)                                     \
+  template <>                                                            \
+  struct TVectors<Lanes> {                                               \
+    typedef double TReal __attribute__((vector_size(8 * Lanes)));        \
+    typedef std::int64_t TMask __attribute__((vector_size(8 * Lanes)));  \
     typedef std::uint64_t TBits __attribute__((vector_size(8 * Lanes))); \
   };
 JULIASET_PAIR_VECTORS(1)
@@ -90,13 +90,11 @@ JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
   constexpr int Lanes = sizeof(TReal) / 8;
 #if defined(__FMA__) && (defined(__x86_64__) || defined(__i386__))
   if constexpr (Lanes == 2)
-    return reinterpret_cast<TReal>(_mm_fmsub_pd(reinterpret_cast<__m128d>(A),
-                                                 reinterpret_cast<__m128d>(B),
-                                                 reinterpret_cast<__m128d>(P)));
+    return reinterpret_cast<TReal>(_mm_fmsub_pd(
+        reinterpret_cast<__m128d>(A), reinterpret_cast<__m128d>(B), reinterpret_cast<__m128d>(P)));
   if constexpr (Lanes == 4)
-    return reinterpret_cast<TReal>(_mm256_fmsub_pd(reinterpret_cast<__m256d>(A),
-                                                    reinterpret_cast<__m256d>(B),
-                                                    reinterpret_cast<__m256d>(P)));
+    return reinterpret_cast<TReal>(_mm256_fmsub_pd(
+        reinterpret_cast<__m256d>(A), reinterpret_cast<__m256d>(B), reinterpret_cast<__m256d>(P)));
 #elif defined(__aarch64__)
   if constexpr (Lanes == 2)
     return reinterpret_cast<TReal>(vfmaq_f64(reinterpret_cast<float64x2_t>(-P),
@@ -150,9 +148,10 @@ JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X, TReal& Half) {
   const auto TakesFrom = ((Hi ^ BitsOf(X.Lo)) >> 63) != 0;
   using TBits = decltype(Hi);
   // 0 for a zero Hi, whose Lo is then 0 too.
-  const TReal Binade = RealOf((Hi & 0x7ff0000000000000) -
-                              (reinterpret_cast<const TBits&>(PowerOfTwo) &
-                               reinterpret_cast<const TBits&>(TakesFrom) & (TBits{} + (1ull << 52))));
+  const TReal Binade =
+      RealOf((Hi & 0x7ff0000000000000) - (reinterpret_cast<const TBits&>(PowerOfTwo) &
+                                          reinterpret_cast<const TBits&>(TakesFrom) &
+                                          (TBits{} + (1ull << 52))));
   const TReal Magic = Binade * 0x1.8p-11;
   Half = Binade * 0x1p-64;
   return {X.Hi, (Magic + X.Lo) - Magic};

@@ -67,7 +67,8 @@ void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]
       PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
                                P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
                                Unsure[Group]);
-      Ended[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
+      Ended[Group] =
+          (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
     }
     for (int Group = 0; Group < Groups; ++Group) {
       const TReal OldZr = Zr[Group];

@@ -113,8 +113,8 @@ TEST_F(PairArithmetic, DifferencesRoundLikeTheX87) {
         B = Product(Random(Bits, -80, 5), Random(Bits, -80, 5));
         break;
       case 1: {  // within a few units of the last place: cancellation
-        const double Near = A.Hi[0] + std::ldexp(static_cast<double>(I % 9) - 4,
-                                                  std::ilogb(A.Hi[0]) - 52);
+        const double Near =
+            A.Hi[0] + std::ldexp(static_cast<double>(I % 9) - 4, std::ilogb(A.Hi[0]) - 52);
         B = Product(Near, 1.0);
         B.Lo[0] = Product(A1, A2).Lo[0] * (I % 5 == 0 ? -1 : 1);
         B = Round64(TwoSum(B.Hi, B.Lo));
@@ -186,10 +186,21 @@ TEST_F(PairArithmetic, StoresRoundLikeTheX87) {
 // at |z|^2 = 25 and a hair either side, zeros, tiny and denormal operands.
 TEST_F(PairArithmetic, StepsLikeTheX87) {
   std::vector<std::pair<double, double>> Points{
-      {3.0, 4.0}, {5.0, 0.0}, {0.0, -5.0}, {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {1e-320, 0.5},
-      {0.5, -4e-310}, {0x1p-460, 0x1p-455}, {0x1p-440, 1.0}, {1.0, 0x1p-449}, {0x1p-600, -0.0},
+      {3.0, 4.0},
+      {5.0, 0.0},
+      {0.0, -5.0},
+      {0.0, 0.0},
+      {-0.0, 0.0},
+      {0.0, -0.0},
+      {1e-320, 0.5},
+      {0.5, -4e-310},
+      {0x1p-460, 0x1p-455},
+      {0x1p-440, 1.0},
+      {1.0, 0x1p-449},
+      {0x1p-600, -0.0},
       // The double sum of the squares is exactly 25, the extended one above it.
-      {0x1.1626fda35242dp+2, 0x1.3c6cf5a058d02p+1}, {0x1.b9ac82c8410c4p+1, 0x1.cf2ae5741a9a8p+1}};
+      {0x1.1626fda35242dp+2, 0x1.3c6cf5a058d02p+1},
+      {0x1.b9ac82c8410c4p+1, 0x1.cf2ae5741a9a8p+1}};
   for (int I = 0; I < 200000; ++I) {
     const double Angle = std::uniform_real_distribution<double>(0.0, 6.3)(Rng);
     const double Radius = I % 4 == 0   ? 5.0 * (1 + std::ldexp(static_cast<double>(I % 9) - 4, -41))
