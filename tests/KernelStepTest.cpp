@@ -31,4 +31,14 @@ TEST(KernelStep, FirstStepOfEveryOrbitEqualsTheModel) {
   EXPECT_EQ(Mismatches, 0);
 }
 
+// No sample of the picture escapes later than step 46. This start, near the set's boundary
+// (found with the model), keeps its orbit inside for 144 steps: the kernel must count as far as
+// the model does, well past where the picture's own samples stop.
+TEST(KernelStep, AnOrbitNearTheBoundaryEscapesWhereTheModelSays) {
+  const double Cr = 0x1.96bf14fca981bp-2, Ci = -0x1.8ba77453cd962p-2;
+  ASSERT_EQ(JuliaModel::EscapeStep(Cr, Ci), 145);
+  const TExtendedPrecision Precision;
+  EXPECT_EQ(EscapeStep<DrawParameters>(Cr, Ci), 145);
+}
+
 }  // namespace
