@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -172,10 +171,7 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
 // start a Draw of their own once it has ended, one after another.
 TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
   TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
-  bool Queued = false;
-  Recorder.OnReport = [&] {
-    if (std::exchange(Queued, true))
-      return;
+  Recorder.AtNextReport([&] {
     const QPointF Centre = QRectF(Button->rect()).center();
     for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
       QCoreApplication::postEvent(
@@ -184,12 +180,12 @@ TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
                                   Qt::NoModifier));
     for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease})
       QCoreApplication::postEvent(Button, new QKeyEvent(Type, Qt::Key_Space, Qt::NoModifier, " "));
-  };
+  });
   ClickDraw();
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Recorder.Fills() < 3 && std::chrono::steady_clock::now() < Deadline)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(Queued) << "Draw never reported its pixels";
+  ASSERT_TRUE(Recorder.Reported()) << "Draw never reported its pixels";
   ExpectDrawsOneAfterAnother(Recorder, PlotOrder(ModelTables::EscapeStep), 3);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -36,9 +37,10 @@ class TPlotRecorder : public TCanvasTarget {
   int Fills() const { return FFills; }
   // PixelCount just before each fill: how far the Draw before had come when the next began.
   const std::vector<int>& PixelsBeforeFills() const { return FPixelsBeforeFills; }
-  // Called at each report, before it goes on to the back end: a test can make input arrive
-  // in the middle of a Draw.
-  std::function<void()> OnReport;
+  // Called once, at the next report, before it goes on to the back end: a test can make input
+  // arrive in the middle of a Draw.
+  void AtNextReport(std::function<void()> Do) { FAtNextReport = std::move(Do); }
+  bool Reported() const { return !FReports.empty(); }
 
   TPixelMap PixelMap() override { return FInner.PixelMap(); }
   void Fill(TColor Color) override {
@@ -62,8 +64,8 @@ class TPlotRecorder : public TCanvasTarget {
       }
     FPixelCount += static_cast<int>(Changed.size());
     FReports.push_back(std::move(Changed));
-    if (OnReport)
-      OnReport();
+    if (FAtNextReport)
+      std::exchange(FAtNextReport, nullptr)();
     FInner.PixelsChanged();
   }
   TColor GetPixel(int X, int Y) const override { return FInner.GetPixel(X, Y); }
@@ -82,6 +84,7 @@ class TPlotRecorder : public TCanvasTarget {
   std::vector<std::uint32_t> FSnapshot;
   std::vector<std::vector<int>> FReports;
   std::vector<int> FPixelsBeforeFills;
+  std::function<void()> FAtNextReport;
   int FPixelCount = 0;
   int FFills = 0;
 };

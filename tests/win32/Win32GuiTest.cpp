@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -459,23 +458,20 @@ TEST_F(MainWindow, DrawPlotsInPlotOrderAndShowsThePictureAsItGrows) {
 // each start a Draw of their own once it has ended, one after another.
 TEST_F(MainWindow, InputDuringADrawIsHandledAfterItInTurn) {
   TPlotRecorder Recorder(*Form1->PaintBox1->Canvas);
-  bool Queued = false;
-  Recorder.OnReport = [&] {
-    if (std::exchange(Queued, true))
-      return;
+  Recorder.AtNextReport([&] {
     const LPARAM Centre = MAKELPARAM(ClientSize(Button).cx / 2, ClientSize(Button).cy / 2);
     PostMessageW(Button, WM_LBUTTONDOWN, MK_LBUTTON, Centre);
     PostMessageW(Button, WM_LBUTTONUP, 0, Centre);
     PostMessageW(Button, WM_KEYDOWN, VK_SPACE, 1);
     PostMessageW(Button, WM_KEYUP, VK_SPACE, 1 | (1u << 30) | (1u << 31));
-  };
+  });
   ClickDraw();
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Recorder.Fills() < 3 && std::chrono::steady_clock::now() < Deadline) {
     Pump();
     Sleep(10);
   }
-  ASSERT_TRUE(Queued) << "Draw never reported its pixels";
+  ASSERT_TRUE(Recorder.Reported()) << "Draw never reported its pixels";
   ExpectDrawsOneAfterAnother(Recorder, PlotOrder(ModelTables::EscapeStep), 3);
 }
 
