@@ -16,6 +16,10 @@
 
 namespace {
 
+// The parameters of this file alone: the kernel's instantiations are then its own, and the
+// linker cannot take those of the other build (another instruction set) for both.
+constexpr TPictureParameters BenchParameters = DrawParameters;
+
 template <int Lanes, int Groups>
 void JULIASET_PAIR_BENCH_NAME(benchmark::State& State) {
 #if defined(__FMA__)
@@ -27,7 +31,7 @@ void JULIASET_PAIR_BENCH_NAME(benchmark::State& State) {
   for (auto _ : State) {
     std::int32_t Steps[RowCount + 1];
     for (std::int32_t c = 1; c <= ColumnCount; ++c) {
-      PairColumnEscapeSteps<DrawParameters, Lanes, Groups>(c, Steps);
+      PairColumnEscapeSteps<BenchParameters, Lanes, Groups>(c, Steps);
       benchmark::DoNotOptimize(Steps);
     }
   }

@@ -16,6 +16,54 @@
 inline constexpr int PairLaneCount = 4;
 inline constexpr int PairGroupCount = 2;
 
+// One step of every lane of every group; Ended(Group, Lane, Step) for each lane whose orbit has
+// ended, with its escape step. Lanes with Idle set are left alone. A lane whose step is unsure
+// takes that step in TUnsure, an exact arithmetic of its own.
+template <const TPictureParameters& P, class TUnsure, int Groups, class TReal, class TMask,
+          class TEnded>
+JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Groups],
+                                            TMask (&K)[Groups], const TMask (&Idle)[Groups],
+                                            TEnded Ended) {
+  TReal NewZr[Groups];
+  TReal NewZi[Groups];
+  TMask Escaped[Groups];
+  TMask Unsure[Groups];
+  TMask Done[Groups];
+  for (int Group = 0; Group < Groups; ++Group) {
+    // Each lane's own test at step 0 is skipped: the points start inside the limit.
+    PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
+                             P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
+                             Unsure[Group]);
+    Done[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
+  }
+  for (int Group = 0; Group < Groups; ++Group) {
+    const TReal OldZr = Zr[Group];
+    const TReal OldZi = Zi[Group];
+    Zr[Group] = NewZr[Group];
+    Zi[Group] = NewZi[Group];
+    K[Group] += 1;
+    // The lanes whose orbit ended, or whose step is to be done in TUnsure.
+    for (unsigned Bits = PairArithmetic::LaneBits(Done[Group]); Bits != 0; Bits &= Bits - 1) {
+      const int Lane = __builtin_ctz(Bits);
+      double zr = OldZr[Lane];
+      double zi = OldZi[Lane];
+      std::int32_t k = static_cast<std::int32_t>(K[Group][Lane]) - 1;
+      std::int32_t Step;
+      if (Unsure[Group][Lane] != 0)
+        Step = AdvanceOrbit<P, TUnsure>(zr, zi, k);
+      else
+        Step = Escaped[Group][Lane] != 0 ? k : 0;
+      if (Step == OrbitGoing) {
+        Zr[Group][Lane] = zr;
+        Zi[Group][Lane] = zi;
+        K[Group][Lane] = k;
+        continue;
+      }
+      Ended(Group, Lane, Step);
+    }
+  }
+}
+
 template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
 void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
   using TVector = PairArithmetic::TVectors<Lanes>;
@@ -56,46 +104,10 @@ void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]
     for (int Lane = 0; Lane < Lanes; ++Lane)
       Busy += TakeNextRow(Group, Lane);
 
-  while (Busy != 0) {
-    TReal NewZr[Groups];
-    TReal NewZi[Groups];
-    TMask Escaped[Groups];
-    TMask Unsure[Groups];
-    TMask Ended[Groups];
-    for (int Group = 0; Group < Groups; ++Group) {
-      // Each lane's own test at step 0 is skipped: the points start inside the limit.
-      PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
-                               P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
-                               Unsure[Group]);
-      Ended[Group] =
-          (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
-    }
-    for (int Group = 0; Group < Groups; ++Group) {
-      const TReal OldZr = Zr[Group];
-      const TReal OldZi = Zi[Group];
-      Zr[Group] = NewZr[Group];
-      Zi[Group] = NewZi[Group];
-      K[Group] += 1;
-      // The lanes whose orbit ended, or whose step is to be done in the software type.
-      for (unsigned Bits = PairArithmetic::LaneBits(Ended[Group]); Bits != 0; Bits &= Bits - 1) {
-        const int Lane = __builtin_ctz(Bits);
-        double zr = OldZr[Lane];
-        double zi = OldZi[Lane];
-        std::int32_t k = static_cast<std::int32_t>(K[Group][Lane]) - 1;
-        std::int32_t Step;
-        if (Unsure[Group][Lane] != 0)
-          Step = AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
-        else
-          Step = Escaped[Group][Lane] != 0 ? k : 0;
-        if (Step == OrbitGoing) {
-          Zr[Group][Lane] = zr;
-          Zi[Group][Lane] = zi;
-          K[Group][Lane] = k;
-          continue;
-        }
-        Steps[Rows[Group][Lane]] = Step;
-        Busy -= !TakeNextRow(Group, Lane);
-      }
-    }
-  }
+  while (Busy != 0)
+    AdvancePairGroups<P, TSoftExtended>(Zr, Zi, K, Idle,
+                                        [&](int Group, int Lane, std::int32_t Step) {
+                                          Steps[Rows[Group][Lane]] = Step;
+                                          Busy -= !TakeNextRow(Group, Lane);
+                                        });
 }

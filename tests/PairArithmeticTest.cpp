@@ -2,7 +2,8 @@
 // the stores it is made of, on random operands and on the awkward ones (ties at bit 64 and at
 // bit 53, carries, binade edges, cancellations, far-apart and tiny operands), the whole step
 // around the escape limit, and the column kernel at every vector width. Built twice: with the
-// fused multiply-add (and four lanes) and with Dekker's product (two lanes).
+// fused multiply-add (and four lanes) and with Dekker's product (two lanes). And the kernel
+// that runs x87 lanes and pair lanes at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "ColumnEscapeSteps.h"
 #include "EscapeStep.h"
+#include "HybridColumnEscapeSteps.h"
 #include "PairArithmetic.h"
 #include "PairColumnEscapeSteps.h"
 #include "Unit1Constants.h"
@@ -226,28 +228,44 @@ TEST_F(PairArithmetic, StepsLikeTheX87) {
   EXPECT_LT(Escaped, static_cast<int>(Points.size()) - 10000);
 }
 
-// Every vector width and number of groups paints the x87's picture.
-template <int Lanes, int Groups>
-int ColumnMismatches() {
+// Every vector width and number of groups paints the x87's picture, and so do the x87 lanes and
+// the pairs at once (at each column's end the x87 lanes take over the pairs' orbits).
+template <class TKernel>
+int ColumnMismatches(const char* Name, TKernel Kernel) {
   int Mismatches = 0;
   for (int c = 1; c <= ColumnCount; ++c) {
     std::int32_t Hard[RowCount + 1];
     std::int32_t Pairs[RowCount + 1];
     ColumnEscapeSteps<DrawParameters, long double>(c, Hard);
-    PairColumnEscapeSteps<DrawParameters, Lanes, Groups>(c, Pairs);
+    Kernel(c, Pairs);
     for (int r = 1; r <= RowCount; ++r)
       if (Pairs[r] != Hard[r] && ++Mismatches <= 10)
-        ADD_FAILURE() << Lanes << " lanes, " << Groups << " groups: sample (" << c << ", " << r
-                      << "): " << Pairs[r] << ", x87 " << Hard[r];
+        ADD_FAILURE() << Name << ": sample (" << c << ", " << r << "): " << Pairs[r] << ", x87 "
+                      << Hard[r];
   }
   return Mismatches;
 }
 
+template <int Lanes, int Groups>
+int PairMismatches() {
+  const std::string Name = std::to_string(Lanes) + " lanes, " + std::to_string(Groups) + " groups";
+  return ColumnMismatches(Name.c_str(), PairColumnEscapeSteps<DrawParameters, Lanes, Groups>);
+}
+
 TEST_F(PairArithmetic, ColumnKernelPaintsTheX87sPictureAtEveryWidth) {
-  EXPECT_EQ((ColumnMismatches<1, 1>()), 0);
-  EXPECT_EQ((ColumnMismatches<2, 3>()), 0);
-  EXPECT_EQ((ColumnMismatches<4, 2>()), 0);
-  EXPECT_EQ((ColumnMismatches<PairLaneCount, PairGroupCount>()), 0);
+  EXPECT_EQ((PairMismatches<1, 1>()), 0);
+  EXPECT_EQ((PairMismatches<2, 3>()), 0);
+  EXPECT_EQ((PairMismatches<4, 2>()), 0);
+  EXPECT_EQ((PairMismatches<PairLaneCount, PairGroupCount>()), 0);
+}
+
+TEST_F(PairArithmetic, X87AndPairLanesAtOncePaintTheX87sPicture) {
+  EXPECT_EQ(ColumnMismatches("5 x87 lanes, 2 pair lanes",
+                             HybridColumnEscapeSteps<DrawParameters, 5, 2, 1, 6>),
+            0);
+  EXPECT_EQ(ColumnMismatches("1 x87 lane, 2 x 4 pair lanes",
+                             HybridColumnEscapeSteps<DrawParameters, 1, 4, 2, 1>),
+            0);
 }
 
 }  // namespace
