@@ -82,6 +82,16 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # The dependencies are what the binary links against, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross build's package is for the target's processor, and its libraries are the
+  # sysroot's: scripts/package runs dpkg-shlibdeps on that sysroot's packages and passes the
+  # result, as cpack's own run would look among the build machine's.
+  set(JULIASET_DEB_ARCHITECTURE "" CACHE STRING "Debian's name of the processor a cross build's package is for")
+  set(JULIASET_DEB_DEPENDS "" CACHE STRING "A cross build's package's dependencies")
+  if(JULIASET_DEB_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${JULIASET_DEB_ARCHITECTURE})
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${JULIASET_DEB_DEPENDS}")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
