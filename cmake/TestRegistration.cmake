@@ -73,8 +73,8 @@ endfunction()
 
 # juliaset_discover_tests(<target> LABELS <label>... [<gtest_discover_tests options>...])
 # Lists a test program's tests once it is built, as gtest_discover_tests does, with more time
-# than its 5 s: a sanitized Qt program may take longer to start on a busy two-core machine, and
-# a listing cut off fails the build. Listing computes nothing.
+# than its 5 s: listing computes nothing, but a sanitized Qt program may take long to start on
+# a busy two-core machine, and a listing cut off fails the build.
 function(juliaset_discover_tests Target)
   # LABELS runs up to the next keyword (labels are lowercase, keywords uppercase).
   set(Labels "")
@@ -92,12 +92,19 @@ function(juliaset_discover_tests Target)
   endforeach()
   juliaset_test_labels(Labels "tests of ${Target}" ${Labels})
   # gtest_discover_tests passes its PROPERTIES on one value at a time, which would split a list
-  # of labels: a file of this directory's, read by ctest after the listing, labels them.
+  # of labels: a file of this directory's, read by ctest after the listing, labels them. A
+  # program not built has one test in their place, which fails: it carries the labels too, so
+  # that a stage that forgot to build it fails rather than leaving its tests out.
   set(TestList juliaset_tests_of_${Target})
-  gtest_discover_tests(${Target} DISCOVERY_TIMEOUT 20 TEST_LIST ${TestList} ${Options})
+  gtest_discover_tests(${Target} DISCOVERY_TIMEOUT 60 TEST_LIST ${TestList} ${Options})
   set(LabelFile ${CMAKE_CURRENT_BINARY_DIR}/${Target}_labels.cmake)
-  file(WRITE ${LabelFile}
-       "if(${TestList})\n  set_tests_properties(\${${TestList}} PROPERTIES LABELS \"${Labels}\")\nendif()\n")
+  file(WRITE ${LabelFile} "\
+if(NOT DEFINED ${TestList})
+  set_tests_properties(${Target}_NOT_BUILT PROPERTIES LABELS \"${Labels}\")
+elseif(${TestList})
+  set_tests_properties(\${${TestList}} PROPERTIES LABELS \"${Labels}\")
+endif()
+")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${LabelFile})
 endfunction()
 
