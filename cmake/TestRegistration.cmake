@@ -1,11 +1,11 @@
 # Every test is registered through one of the two functions below, with its labels, so that a
 # stage of scripts/test (or a developer) chooses tests by what they are, not by their names:
 #   unit      the kernel, the model, the component layer, files checked on their own
-#   gui       a window of the program's in a test process (offscreen Qt, or Wine's desktop)
+#   gui       a window of the program's in a test process (offscreen Qt, Wine, the page in a browser)
 #   e2e       the built program as a user starts it, on a private X server
 #   wine      runs under Wine
 #   cross     runs under qemu, built for another processor
-#   web       runs under node or in headless Chromium
+#   web       runs under node or in a headless browser
 #   package   what an installer or a package puts on a machine
 #   sanitize  runs in the sanitizer build
 #   soft      runs in the build with the software extended type
