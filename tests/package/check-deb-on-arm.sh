@@ -37,4 +37,6 @@ JULIASET_E2E_COMMAND="QT_PLUGIN_PATH=$Root/usr/lib/$Triple/qt6/plugins $Qemu -L 
 Status=$?
 tail -n 5 "$Work/e2e.log"
 Check "the installed program opens the window, and Draw paints the model's picture" test "$Status" -eq 0
+# Some 300 MB: not kept.
+rm -rf "$Root"
 Summary
