@@ -107,24 +107,40 @@ JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
   return Result;
 }
 
+// A double as Veltkamp's halves: 2^27 + 1 splits it into two of 26 bits and a sign, whose
+// products are exact (for values far from overflow, as Draw's are).
+template <class TReal>
+struct THalves {
+  TReal Hi;
+  TReal Lo;
+};
+
+template <class TReal>
+JULIASET_INLINE_STEP THalves<TReal> Halves(TReal A) {
+  const TReal T = 134217729.0 * A;
+  const TReal Hi = T - (T - A);
+  return {Hi, A - Hi};
+}
+
 // A * B exactly, as the rounded product and its error (for operands far from overflow and
-// underflow, as Draw's are).
+// underflow, as Draw's are), from the operands' halves where there is no fused multiply-add.
+// Every partial sum of Dekker's error is exact, so their order does not matter.
+template <class TReal>
+JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, THalves<TReal> Ah, TReal B,
+                                             THalves<TReal> Bh) {
+  const TReal P = A * B;
+  if constexpr (HasFusedMultiplyAdd)
+    return {P, FusedMultiplySubtract(A, B, P)};
+  else
+    return {P, ((Ah.Hi * Bh.Hi - P) + Ah.Hi * Bh.Lo + Ah.Lo * Bh.Hi) + Ah.Lo * Bh.Lo};
+}
+
 template <class TReal>
 JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, TReal B) {
-  const TReal P = A * B;
-  if constexpr (HasFusedMultiplyAdd) {
-    return {P, FusedMultiplySubtract(A, B, P)};
-  } else {
-    // 2^27 + 1 splits a double into two halves of 26 bits and a sign.
-    constexpr double Splitter = 134217729.0;
-    const TReal Ta = Splitter * A;
-    const TReal Ah = Ta - (Ta - A);
-    const TReal Al = A - Ah;
-    const TReal Tb = Splitter * B;
-    const TReal Bh = Tb - (Tb - B);
-    const TReal Bl = B - Bh;
-    return {P, ((Ah * Bh - P) + Ah * Bl + Al * Bh) + Al * Bl};
-  }
+  if constexpr (HasFusedMultiplyAdd)
+    return TwoProduct(A, THalves<TReal>{}, B, THalves<TReal>{});
+  else
+    return TwoProduct(A, Halves(A), B, Halves(B));
 }
 
 // A + B exactly, as the rounded sum and its error, whichever is larger (Knuth).
@@ -140,33 +156,27 @@ JULIASET_INLINE_STEP TPair<TReal> TwoSum(TReal A, TReal B) {
 // as a pair with the same Hi. The value's 64th bit is 2^-63 of its binade's power of two: Hi's,
 // or the one below where Hi is a power of two and Lo takes from it. 1.5 * 2^52 times that bit,
 // added to Lo and taken away again, rounds Lo to a multiple of the bit, ties to even: Hi's own
-// bits there are even (it has 11 fewer), so the parity is Lo's. Half becomes half that bit.
+// bits there are even (it has 11 fewer), so the parity is Lo's. Binade becomes that power of two.
 template <class TReal>
-JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X, TReal& Half) {
+JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X, TReal& Binade) {
+  // Hi less 2^-53 of itself, where Lo takes from it: a power of two drops into the binade below,
+  // any other Hi stays in its own (it loses one unit). A zero Hi, whose Lo is then 0 too, gives
+  // a Binade of 0.
   const auto Hi = BitsOf(X.Hi);
-  const auto PowerOfTwo = (Hi & 0x000fffffffffffff) == 0;
-  const auto TakesFrom = ((Hi ^ BitsOf(X.Lo)) >> 63) != 0;
   using TBits = decltype(Hi);
-  // 0 for a zero Hi, whose Lo is then 0 too.
-  const TReal Binade =
-      RealOf((Hi & 0x7ff0000000000000) - (reinterpret_cast<const TBits&>(PowerOfTwo) &
-                                          reinterpret_cast<const TBits&>(TakesFrom) &
-                                          (TBits{} + (1ull << 52))));
+  using TMask = typename TVectors<sizeof(TBits) / 8>::TMask;
+  const TBits TakesFrom =
+      __builtin_bit_cast(TBits, __builtin_bit_cast(TMask, Hi ^ BitsOf(X.Lo)) >> 63);
+  const TReal Lowered = X.Hi - RealOf(BitsOf(X.Hi * 0x1p-53) & TakesFrom);
+  Binade = RealOf(BitsOf(Lowered) & 0x7ff0000000000000);
   const TReal Magic = Binade * 0x1.8p-11;
-  Half = Binade * 0x1p-64;
   return {X.Hi, (Magic + X.Lo) - Magic};
 }
 
 template <class TReal>
 JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X) {
-  TReal Half;
-  return Round64(X, Half);
-}
-
-// The exponent field of each lane.
-template <class TReal>
-JULIASET_INLINE_STEP auto ExponentField(TReal Value) {
-  return (BitsOf(Value) >> 52) & 0x7ff;
+  TReal Binade;
+  return Round64(X, Binade);
 }
 
 // A - B for 64-bit values as pairs, rounded to 64 bits. Where the two lie within 2^38 of each
@@ -177,15 +187,18 @@ JULIASET_INLINE_STEP auto ExponentField(TReal Value) {
 // are results near the bottom of the double range, where the small part would be inexact.
 template <class TReal, class TMask>
 JULIASET_INLINE_STEP TPair<TReal> Difference(TPair<TReal> A, TPair<TReal> B, TMask& Unsure) {
-  const auto Ea = ExponentField(A.Hi);
-  const auto Eb = ExponentField(B.Hi);
-  const auto Far = (Ea > Eb + 38 || Eb > Ea + 38) && Ea != 0 && Eb != 0;
+  // Magnitudes more than 2^37 apart (the product is exact, or infinite where the values are
+  // far apart anyway); a zero is far from all but zero, and its differences are exact.
+  const TReal MagnitudeA = Abs(A.Hi);
+  const TReal MagnitudeB = Abs(B.Hi);
+  const auto Far = MagnitudeA > MagnitudeB * 0x1p37 || MagnitudeB > MagnitudeA * 0x1p37;
   const TPair<TReal> S = TwoSum(A.Hi, -B.Hi);
   const TReal Rest = S.Lo + (A.Lo - B.Lo);
   const TPair<TReal> Exact = TwoSum(S.Hi, Rest);
-  TReal Half;
-  const TPair<TReal> Rounded = Round64(Exact, Half);
-  const auto NearTie = Half - Abs(Exact.Lo - Rounded.Lo) <= Half * 0x1p-39;
+  TReal Binade;
+  const TPair<TReal> Rounded = Round64(Exact, Binade);
+  // Within 2^-39 of half the 64th bit (2^-64 of the binade) from a tie.
+  const auto NearTie = Abs(Exact.Lo - Rounded.Lo) >= Binade * (0x1p-64 - 0x1p-103);
   const auto Tiny = Abs(Exact.Hi) < 0x1p-900 && Exact.Hi != 0;
   Unsure |= (reinterpret_cast<const TMask&>(Far) & NearTie) | Tiny;
   return Rounded;
@@ -226,12 +239,21 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   // Squares and products of a zero, or of a normal double of at least 2^-450, are exact pairs of
   // normal doubles.
   Unsure |= (Abs(zr) < 0x1p-450 && zr != 0) | (Abs(zi) < 0x1p-450 && zi != 0);
-  const TPair<TReal> ZrSquared = Round64(TwoProduct(zr, zr));
-  const TPair<TReal> ZiSquared = Round64(TwoProduct(zi, zi));
+  // The halves of 2 zr are those of zr doubled.
+  THalves<TReal> ZrHalves{};
+  THalves<TReal> ZiHalves{};
+  THalves<TReal> TwiceZrHalves{};
+  if constexpr (!HasFusedMultiplyAdd) {
+    ZrHalves = Halves(zr);
+    ZiHalves = Halves(zi);
+    TwiceZrHalves = {ZrHalves.Hi * 2.0, ZrHalves.Lo * 2.0};
+  }
+  const TPair<TReal> ZrSquared = Round64(TwoProduct(zr, ZrHalves, zr, ZrHalves));
+  const TPair<TReal> ZiSquared = Round64(TwoProduct(zi, ZiHalves, zi, ZiHalves));
   const TReal Zero{};
   const TPair<TReal> Zr =
       Difference(Difference(ZrSquared, ZiSquared, Unsure), {Zero + ParamReal, Zero}, Unsure);
-  TPair<TReal> Zi = Round64(TwoProduct(zr * 2.0, zi));
+  TPair<TReal> Zi = Round64(TwoProduct(zr * 2.0, TwiceZrHalves, zi, ZiHalves));
   if (ParamImag != 0)
     Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
   NewZr = Store(Zr);

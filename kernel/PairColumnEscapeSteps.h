@@ -29,6 +29,9 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
   TMask Escaped[Groups];
   TMask Unsure[Groups];
   TMask Done[Groups];
+  // Unrolled, so that the groups' chains lie side by side in the code, not one after the other
+  // in a loop (clang leaves the long step rolled).
+#pragma GCC unroll 8
   for (int Group = 0; Group < Groups; ++Group) {
     // Each lane's own test at step 0 is skipped: the points start inside the limit.
     PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
