@@ -54,7 +54,14 @@ std::string WithoutLauncherNoise(const std::string& Text) {
 // good deal more than one straight after another (seen: 1.68 under the sanitizers on a loaded
 // machine), and starting and ending cost a little. Twice the Draws due still fails.
 constexpr double FewestRendersPerDraw = 0.8;
+// Under the sanitizers a Draw on its own has cost from 165 to 311 ms in one run, so the
+// cheapest, the unit, makes 21 Draws look like 40: the bound there only catches Draws done
+// many times over. The unsanitized runs keep the tight one.
+#if defined(JULIASET_E2E_SANITIZED_PROGRAM)
+constexpr double MostRendersPerDraw = 3;
+#else
 constexpr double MostRendersPerDraw = 1.85;
+#endif
 
 // Work done while the finished picture stays on screen, in renders: a Draw's first flush, or a
 // few whole Draws that came and went between two captures. Draws begun inside others leave
