@@ -61,6 +61,29 @@ inline constexpr bool HasFusedMultiplyAdd = true;
 inline constexpr bool HasFusedMultiplyAdd = false;
 #endif
 
+// The constants of the step. WebAssembly has vector constants only as immediates, which V8
+// builds anew at each use out of two 64-bit moves and an insert; read from memory they cost a
+// load, or nothing where V8 keeps them in registers. So in WebAssembly they live in a variable
+// the compiler cannot fold (juliaset_node_kernel_bench; docs/speed.md).
+struct TStepConstants {
+  std::uint64_t MagnitudeBits;
+  std::uint64_t ExponentBits;
+  double Splitter;
+  double LastUnit;
+  double RoundingMagic;
+  double FarApart;
+  double NearTie;
+  double TinyOperand;
+  double TinyResult;
+};
+#if defined(__wasm__)
+inline TStepConstants StepConstants =
+#else
+inline constexpr TStepConstants StepConstants =
+#endif
+    {0x7fffffffffffffff, 0x7ff0000000000000, 134217729.0, 0x1p-53, 0x1.8p-11, 0x1p37,
+     0x1p-64 - 0x1p-103, 0x1p-450,           0x1p-900};
+
 template <class TReal>
 struct TPair {
   TReal Hi;
@@ -81,7 +104,7 @@ JULIASET_INLINE_STEP auto RealOf(TBits Bits) {
 
 template <class TReal>
 JULIASET_INLINE_STEP TReal Abs(TReal Value) {
-  return RealOf(BitsOf(Value) & 0x7fffffffffffffff);
+  return RealOf(BitsOf(Value) & StepConstants.MagnitudeBits);
 }
 
 // A * B - P, rounded once.
@@ -117,7 +140,7 @@ struct THalves {
 
 template <class TReal>
 JULIASET_INLINE_STEP THalves<TReal> Halves(TReal A) {
-  const TReal T = 134217729.0 * A;
+  const TReal T = StepConstants.Splitter * A;
   const TReal Hi = T - (T - A);
   return {Hi, A - Hi};
 }
@@ -167,9 +190,9 @@ JULIASET_INLINE_STEP TPair<TReal> Round64(TPair<TReal> X, TReal& Binade) {
   using TMask = typename TVectors<sizeof(TBits) / 8>::TMask;
   const TBits TakesFrom =
       __builtin_bit_cast(TBits, __builtin_bit_cast(TMask, Hi ^ BitsOf(X.Lo)) >> 63);
-  const TReal Lowered = X.Hi - RealOf(BitsOf(X.Hi * 0x1p-53) & TakesFrom);
-  Binade = RealOf(BitsOf(Lowered) & 0x7ff0000000000000);
-  const TReal Magic = Binade * 0x1.8p-11;
+  const TReal Lowered = X.Hi - RealOf(BitsOf(X.Hi * StepConstants.LastUnit) & TakesFrom);
+  Binade = RealOf(BitsOf(Lowered) & StepConstants.ExponentBits);
+  const TReal Magic = Binade * StepConstants.RoundingMagic;
   return {X.Hi, (Magic + X.Lo) - Magic};
 }
 
@@ -191,15 +214,16 @@ JULIASET_INLINE_STEP TPair<TReal> Difference(TPair<TReal> A, TPair<TReal> B, TMa
   // far apart anyway); a zero is far from all but zero, and its differences are exact.
   const TReal MagnitudeA = Abs(A.Hi);
   const TReal MagnitudeB = Abs(B.Hi);
-  const auto Far = MagnitudeA > MagnitudeB * 0x1p37 || MagnitudeB > MagnitudeA * 0x1p37;
+  const auto Far = MagnitudeA > MagnitudeB * StepConstants.FarApart ||
+                   MagnitudeB > MagnitudeA * StepConstants.FarApart;
   const TPair<TReal> S = TwoSum(A.Hi, -B.Hi);
   const TReal Rest = S.Lo + (A.Lo - B.Lo);
   const TPair<TReal> Exact = TwoSum(S.Hi, Rest);
   TReal Binade;
   const TPair<TReal> Rounded = Round64(Exact, Binade);
   // Within 2^-39 of half the 64th bit (2^-64 of the binade) from a tie.
-  const auto NearTie = Abs(Exact.Lo - Rounded.Lo) >= Binade * (0x1p-64 - 0x1p-103);
-  const auto Tiny = Abs(Exact.Hi) < 0x1p-900 && Exact.Hi != 0;
+  const auto NearTie = Abs(Exact.Lo - Rounded.Lo) >= Binade * StepConstants.NearTie;
+  const auto Tiny = Abs(Exact.Hi) < StepConstants.TinyResult && Exact.Hi != 0;
   Unsure |= (reinterpret_cast<const TMask&>(Far) & NearTie) | Tiny;
   return Rounded;
 }
@@ -238,7 +262,8 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   Unsure = (Approximate >= Limit * (1 - 0x1p-40)) & ~Escaped & Tested;
   // Squares and products of a zero, or of a normal double of at least 2^-450, are exact pairs of
   // normal doubles.
-  Unsure |= (Abs(zr) < 0x1p-450 && zr != 0) | (Abs(zi) < 0x1p-450 && zi != 0);
+  Unsure |= (Abs(zr) < StepConstants.TinyOperand && zr != 0) |
+            (Abs(zi) < StepConstants.TinyOperand && zi != 0);
   // The halves of 2 zr are those of zr doubled.
   THalves<TReal> ZrHalves{};
   THalves<TReal> ZiHalves{};
@@ -246,14 +271,14 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   if constexpr (!HasFusedMultiplyAdd) {
     ZrHalves = Halves(zr);
     ZiHalves = Halves(zi);
-    TwiceZrHalves = {ZrHalves.Hi * 2.0, ZrHalves.Lo * 2.0};
+    TwiceZrHalves = {ZrHalves.Hi + ZrHalves.Hi, ZrHalves.Lo + ZrHalves.Lo};
   }
   const TPair<TReal> ZrSquared = Round64(TwoProduct(zr, ZrHalves, zr, ZrHalves));
   const TPair<TReal> ZiSquared = Round64(TwoProduct(zi, ZiHalves, zi, ZiHalves));
   const TReal Zero{};
   const TPair<TReal> Zr =
       Difference(Difference(ZrSquared, ZiSquared, Unsure), {Zero + ParamReal, Zero}, Unsure);
-  TPair<TReal> Zi = Round64(TwoProduct(zr * 2.0, TwiceZrHalves, zi, ZiHalves));
+  TPair<TReal> Zi = Round64(TwoProduct(zr + zr, TwiceZrHalves, zi, ZiHalves));
   if (ParamImag != 0)
     Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
   NewZr = Store(Zr);

@@ -9,12 +9,18 @@
 #include "PairArithmetic.h"
 #include "PictureParameters.h"
 
-// Four lanes: one AVX register, or two of SSE2, NEON, VSX or WebAssembly's SIMD, whose steps the
-// processor interleaves. And two groups of them: a step's chain is several times as long as
-// the time its operations take to start (chosen with juliaset_bench, BM_PairKernel, and
-// juliaset_node_kernel_bench; the figures are in docs/speed.md).
+// Four lanes: one AVX register, or two of SSE2, NEON or VSX, whose steps the processor
+// interleaves. And two groups of them: a step's chain is several times as long as the time its
+// operations take to start. In WebAssembly, one SIMD register a group and three groups (chosen
+// with juliaset_bench, BM_PairKernel, and juliaset_node_kernel_bench; the figures are in
+// docs/speed.md).
+#if defined(__wasm__)
+inline constexpr int PairLaneCount = 2;
+inline constexpr int PairGroupCount = 3;
+#else
 inline constexpr int PairLaneCount = 4;
 inline constexpr int PairGroupCount = 2;
+#endif
 
 // One step of every lane of every group; Ended(Group, Lane, Step) for each lane whose orbit has
 // ended, with its escape step. Lanes with Idle set are left alone. A lane whose step is unsure
