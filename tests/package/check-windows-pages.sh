@@ -1,7 +1,9 @@
 #!/bin/bash
 # The installer as a user clicks through it, under Wine in a fresh prefix on a private Xvfb:
 # Next, I Agree, a folder of their own, a Start-menu folder of their own ("Fractals\Julia"),
-# Install, then Finish with "Run juliaset" ticked, which starts the program. The shortcuts
+# Install, then Finish with "Run juliaset" ticked, which starts the program through explorer,
+# so not as a child of the elevated setup. Wine has no elevation: only that it starts, and
+# that its parent is not the setup, can be seen here. The shortcuts
 # are in that Start-menu folder, and the silent uninstaller removes them, the folders and
 # the entry: the prefix is as it was.
 # Usage: check-windows-pages.sh INSTALLER WINEARCH WORK_DIR SOURCE_DIR
@@ -54,6 +56,12 @@ WaitFor() {
 }
 SetupWindow() { Window=$(xdotool search --name '^juliaset Setup$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
 ProgramWindow() { xdotool search --name '^Form1$' >/dev/null 2>&1; }
+# ParentOf NAME: the Windows process id of the process of that exe name, and of its parent.
+ParentOf() {
+  WINEPREFIX=$WINEPREFIX wine wmic process get name,parentprocessid,processid 2>/dev/null |
+    iconv -f UTF-16 -t UTF-8 | tr -d '\r' |
+    awk -v Name="$1" 'tolower($1) == tolower(Name) { print $3, $2; exit }'
+}
 # Click X Y: within the setup window, whose pages are 579 x 361.
 Click() {
   local Left Top
@@ -84,8 +92,12 @@ WaitFor "the files are installed in $Folder" 60 test -f "$Place/Uninstall.exe" |
 WaitFor "the shortcuts are in the Start menu's Fractals\\Julia" 30 \
   test -f "$Menu/juliaset.lnk" -a -f "$Menu/Uninstall.lnk"
 sleep 1
+read -r SetupId _ < <(ParentOf "$(basename "$Installer")")
 Click "${Next[@]}"                      # finish: Run juliaset is ticked; Finish
 WaitFor "Finish with Run juliaset ticked starts the program" 30 ProgramWindow
+read -r _ ProgramParent < <(ParentOf juliaset.exe)
+Check "the program is not started by the setup (process $SetupId) but through explorer (parent ${ProgramParent:-unknown})" \
+  test -n "$SetupId" -a -n "$ProgramParent" -a "$ProgramParent" != "$SetupId"
 # The program and the setup closed, as the user would.
 WINEPREFIX=$WINEPREFIX wineserver -k
 wineserver -w
