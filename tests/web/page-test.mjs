@@ -125,7 +125,9 @@ const cases = {
     await expectScreenIsModel(page, 'after Space');
     await drawAndWait(page, () => page.press('Enter'));
     await expectScreenIsModel(page, 'after Enter');
-    // Keys that come during a Draw wait for it, as clicks do.
+    // Keys that come during a Draw wait for it, as clicks do (the Draw slowed down, so that it
+    // outlasts them).
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
     await page.press(' ');
     await page.press('Enter');
     check((await handledEvents(page)) === 2, 'the Draw for Space ended before Enter came: make it longer');
@@ -159,6 +161,8 @@ const cases = {
   // 20 clicks while Draw runs are 20 more Draws, one after another, in order.
   async clicks(browser) {
     const page = await open(browser, 'juliaset.html');
+    // A Draw takes a fifth of a second: slowed down, it outlasts the clicks sent during it.
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
     await clickDraw(page);
     await page.waitFor('the first Draw to reach the screen', 10, async () => {
       const image = await screenFrame(page);
