@@ -54,10 +54,7 @@ CheckDpiAware() {
 }
 
 FreshPrefix "$Arch"
-case $Installer in
-  *-win64-setup.exe) Bits=64 ;;
-  *) Bits=32 ;;
-esac
+Bits=$(InstallerBits "$Installer")
 Target="C:\\$Folder\\juliaset\\juliaset.exe"
 InstallDir=$Drive/$Folder/juliaset
 Shortcut="$Programs/juliaset/juliaset.lnk"

@@ -20,10 +20,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-case $Installer in
-  *-win64-setup.exe) Bits=64 ;;
-  *) Bits=32 ;;
-esac
+Bits=$(InstallerBits "$Installer")
 FreshPrefix "$Arch"
 Snapshot before
 Default="C:\\$Folder\\juliaset"

@@ -17,12 +17,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-Bits() { [[ $1 == *-win64-setup.exe ]] && echo 64 || echo 32; }
 DefaultFolder() { [[ $1 == 64 ]] && echo 'C:\Program Files\juliaset' || echo 'C:\Program Files (x86)\juliaset'; }
 ExeBits() { case $(file -b "$1") in PE32+*) echo 64 ;; PE32*) echo 32 ;; esac; }
 UnixPath() { local P=$Drive/${1#C:\\}; echo "${P//\\//}"; }
-FirstBits=$(Bits "$First")
-SecondBits=$(Bits "$Second")
+FirstBits=$(InstallerBits "$First")
+SecondBits=$(InstallerBits "$Second")
 
 FreshPrefix win64
 Snapshot before

@@ -35,6 +35,12 @@ CheckAsBefore() {
   Check "nothing of it left in the registry" test -z "$LeftKeys"
 }
 
+# InstallerBits INSTALLER: 64 or 32, the bitness of the program an installer installs, as its
+# name says.
+InstallerBits() {
+  [[ $1 == *-win64-setup.exe ]] && echo 64 || echo 32
+}
+
 # Install INSTALLER [ARGUMENTS...]: runs it and waits for it; Status is its exit status.
 Install() {
   wine "$@"
