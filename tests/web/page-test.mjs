@@ -131,6 +131,8 @@ const cases = {
     await page.press(' ');
     await page.press('Enter');
     check((await handledEvents(page)) === 2, 'the Draw for Space ended before Enter came: make it longer');
+    // Both keys are in: the Draws they queued need not be slow.
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 1});
     await waitForEvents(page, 4);
     await sleep(300);
     equal(await handledEvents(page), 4, 'Draws for Space, Enter, Space and Enter');
@@ -172,6 +174,8 @@ const cases = {
     const {x, y} = await drawButtonCentre(evaluator(page));
     await Promise.all(Array.from({length: 20}, () => page.click(x, y)));
     check((await handledEvents(page)) === 0, 'the first Draw ended before the 20 clicks were in: make it longer');
+    // The clicks are in: the Draws they queued need not be slow.
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 1});
     // Each Draw has seconds to follow the one before it.
     for (let n = 1; n <= 21; ++n) await waitForEvents(page, n, 10);
     await sleep(500);
