@@ -160,7 +160,7 @@ class TAbuseE2E : public TE2ESession {
   // between polls, and doing whatever watching the test wants) says the test has nothing
   // more in flight; returns the program's CPU time then.
   TCpuTime WaitUntilIdle(const std::function<bool()>& Ready = {}) {
-    const auto Deadline = TClock::now() + PictureTimeout;
+    const auto Deadline = TClock::now() + PictureTimeout();
     auto QuietSince = TClock::now();
     TCpuTime QuietFrom = ProgramCpuTime();
     for (;;) {
@@ -178,7 +178,7 @@ class TAbuseE2E : public TE2ESession {
         return Now;
       }
       if (At >= Deadline) {
-        ADD_FAILURE() << "the program kept busy for " << PictureTimeout.count() << " s";
+        ADD_FAILURE() << "the program kept busy for " << PictureTimeout().count() << " s";
         return Now;
       }
     }
@@ -212,7 +212,7 @@ class TAbuseE2E : public TE2ESession {
   // of a render since Before.
   void StartDraw(TCpuTime Before) {
     ASSERT_NO_FATAL_FAILURE(ClickDraw());
-    const auto Deadline = TClock::now() + PictureTimeout;
+    const auto Deadline = TClock::now() + PictureTimeout();
     while (ProgramCpuTime() - Before < FRender / 8) {
       ASSERT_TRUE(TClock::now() < Deadline) << "Draw did not start";
       std::this_thread::sleep_for(1ms);
@@ -258,12 +258,12 @@ class TAbuseE2E : public TE2ESession {
   // still tidies up.
   TCpuTime WatchUntilExit(const std::function<void()>& Watch = {}) {
     TCpuTime Last{};
-    const auto Deadline = TClock::now() + PictureTimeout;
+    const auto Deadline = TClock::now() + PictureTimeout();
     while (FProgram->Running()) {
       if (const auto Now = TreeCpuTimeOf(FProgram->Pid()))
         Last = std::max(Last, *Now);
       if (TClock::now() >= Deadline) {
-        ADD_FAILURE() << "still running " << PictureTimeout.count()
+        ADD_FAILURE() << "still running " << PictureTimeout().count()
                       << " s after the window was closed\n"
                       << ShowStderr(Stderr());
         break;

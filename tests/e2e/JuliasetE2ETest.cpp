@@ -81,7 +81,7 @@ TEST_F(TJuliasetE2E, DrawingAgainShowsThePictureGrowColumnByColumn) {
   // partial one; if the render is too quick to be caught, watch for a while after the click.
   int Intermediates = 0;
   std::optional<std::chrono::steady_clock::time_point> Clicked;
-  const auto Deadline = std::chrono::steady_clock::now() + PictureTimeout;
+  const auto Deadline = std::chrono::steady_clock::now() + PictureTimeout();
   TPicture Last;
   for (;;) {
     Last = Capture(DrawingArea);

@@ -13,6 +13,14 @@
 
 #include "ModelTables.h"
 
+std::chrono::seconds PictureTimeout() {
+  static const std::chrono::seconds Timeout = [] {
+    const char* Seconds = std::getenv("JULIASET_E2E_PICTURE_TIMEOUT");
+    return std::chrono::seconds(Seconds != nullptr && *Seconds != 0 ? std::stoi(Seconds) : 20);
+  }();
+  return Timeout;
+}
+
 std::string ArtifactPath(const std::string& Suffix) {
   const auto* Test = testing::UnitTest::GetInstance()->current_test_info();
   return std::string(JULIASET_E2E_ARTIFACT_DIR) + "/" + Test->name() + "-" + Suffix;
@@ -262,7 +270,7 @@ std::chrono::nanoseconds TE2ESession::QuietCpuIn(std::chrono::nanoseconds Time) 
 
 void TE2ESession::ExpectArea(const TRect& Area, const TPicture& Expected, const std::string& When) {
   const auto Start = std::chrono::steady_clock::now();
-  const auto Deadline = Start + PictureTimeout;
+  const auto Deadline = Start + PictureTimeout();
   auto SameSince = Start;
   auto CpuSince = ProgramCpuTime();
   TPicture Last = Capture(Area);
@@ -274,7 +282,7 @@ void TE2ESession::ExpectArea(const TRect& Area, const TPicture& Expected, const 
       break;
     }
     if (Now >= Deadline) {
-      Why = "it kept changing for " + std::to_string(PictureTimeout.count()) + " s";
+      Why = "it kept changing for " + std::to_string(PictureTimeout().count()) + " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -38,7 +38,9 @@ inline constexpr TPoint DrawButtonCentre{DrawButton.Left + DrawButton.Width / 2,
 inline constexpr uint32_t White = PictureGrid::White;
 
 inline constexpr std::chrono::seconds WindowTimeout{15};
-inline constexpr std::chrono::seconds PictureTimeout{20};
+// The longest a picture may keep changing: 20 s, or what a run under an emulator, whose Draw
+// takes many seconds, names in JULIASET_E2E_PICTURE_TIMEOUT (seconds).
+std::chrono::seconds PictureTimeout();
 inline constexpr std::chrono::seconds ExitTimeout{5};
 
 // The program has nothing left to do once it uses next to no CPU time for QuietTime: QuietCpu,

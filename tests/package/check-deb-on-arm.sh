@@ -32,7 +32,7 @@ Check "the program is installed as /usr/bin/juliaset" test -x "$Root/usr/bin/jul
 Check "Qt's libraries came with it" test -e "$Root/usr/lib/$Triple/libQt6Widgets.so.6"
 
 # qemu opens the root's files first, but Qt looks for its plugin folder without opening it.
-JULIASET_E2E_COMMAND="QT_PLUGIN_PATH=$Root/usr/lib/$Triple/qt6/plugins $Qemu -L $Root $Root/usr/bin/juliaset" \
+JULIASET_E2E_PICTURE_TIMEOUT=120 JULIASET_E2E_COMMAND="QT_PLUGIN_PATH=$Root/usr/lib/$Triple/qt6/plugins $Qemu -L $Root $Root/usr/bin/juliaset" \
   "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
 Status=$?
 tail -n 5 "$Work/e2e.log"
