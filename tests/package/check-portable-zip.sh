@@ -16,10 +16,12 @@ WineRun=$Source/cmake/toolchains/wine-run
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=draw-under-wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/draw-under-wine.sh"
+# shellcheck source=wine-prefix.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-rm -rf "$Work"
+FreshPrefix "$Arch"
 Place="$Work/Mes programmes à moi/Jülia Ñame"
-mkdir -p "$Place" "$Work/home"
+mkdir -p "$Place"
 Name=$(basename "$Zip" .zip)
 Listed=$(unzip -Z1 "$Zip" | sort | tr '\n' ' ')
 Check "the zip holds $Name/juliaset.exe and $Name/LICENSE only (has: $Listed)" \
@@ -27,8 +29,6 @@ Check "the zip holds $Name/juliaset.exe and $Name/LICENSE only (has: $Listed)" \
 (cd "$Place" && unzip -q "$Zip")
 Check "LICENSE is the project's" cmp -s "$Place/$Name/LICENSE" "$Source/LICENSE"
 
-export WINEPREFIX=$Work/prefix WINEARCH=$Arch WINEDEBUG=-all HOME=$Work/home
-"$WineRun" --prepare || exit 1
 CheckDrawUnderWine "the exe runs from \"$Place\" and Draw paints the model's picture" \
   "$Place/$Name/juliaset.exe" "$Place/$Name"
 

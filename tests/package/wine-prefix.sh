@@ -3,11 +3,13 @@
 # Add/Remove Programs entry of juliaset as the registry file has it.
 # Needs Source (the source tree) and Work (a scratch folder, emptied here).
 
-# FreshPrefix WINEARCH: an empty prefix of that kind in $Work/prefix.
+# FreshPrefix WINEARCH: a new prefix of that kind in $Work/prefix, with a home of its own: a
+# copy of the clean one that the tests beside this one share (wine-run makes it once).
 FreshPrefix() {
   rm -rf "$Work"
   mkdir -p "$Work/home"
   export WINEPREFIX=$Work/prefix WINEARCH=$1 WINEDEBUG=-all HOME=$Work/home
+  export JULIASET_WINE_CLEAN_DIR=${Work%/*}
   # No menu entries for the user's own desktop from the shortcuts the installer makes.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   "$Source/cmake/toolchains/wine-run" --prepare || exit 1
@@ -33,6 +35,7 @@ CheckAsBefore() {
   [[ -z $LeftKeys ]] || echo "left in the registry: $LeftKeys"
   Check "nothing of it left in the prefix's files" test -z "$LeftFiles"
   Check "nothing of it left in the registry" test -z "$LeftKeys"
+  Check "the clean prefix the tests copy is as it was" "$Source/cmake/toolchains/wine-run" --check-clean
 }
 
 # InstallerBits INSTALLER: 64 or 32, the bitness of the program an installer installs, as its
