@@ -1,7 +1,7 @@
 #!/bin/bash
 # An ARM .deb as a user of that machine installs it: apt resolves its dependencies among
 # Debian 12's packages for that processor, and the package with them is unpacked into a fresh
-# root (scripts/sysroot). The installed program, started from that root under qemu-user,
+# root (scripts/sysroot; without the dpkg database a build reads, which nothing here does). The installed program, started from that root under qemu-user,
 # opens its window on a private Xvfb, and its Draw paints the model's picture (the end-to-end
 # test).
 # Usage: check-deb-on-arm.sh DEB WORK_DIR SOURCE_DIR E2E_TEST
@@ -24,7 +24,7 @@ esac
 rm -rf "$Work"
 mkdir -p "$Work"
 Root=$Work/root
-"$Source/scripts/sysroot" "$Arch" "$Root" "$Deb" >"$Work/root.log" 2>&1
+"$Source/scripts/sysroot" --no-database "$Arch" "$Root" "$Deb" >"$Work/root.log" 2>&1
 Status=$?
 tail -n 3 "$Work/root.log"
 Check "apt unpacks the package and its dependencies for $Arch (status $Status)" test "$Status" -eq 0
