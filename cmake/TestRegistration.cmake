@@ -71,6 +71,24 @@ function(juliaset_add_test)
   set_tests_properties(${Arg_NAME} PROPERTIES LABELS "${Labels}")
 endfunction()
 
+# juliaset_add_test_shards(NAME <name> SHARDS <n> LABELS <label>... COMMAND <command> [<arg>...]
+#                          TIMEOUT <seconds> [ENVIRONMENT <var=value>...])
+# A GoogleTest program as n tests <name>_shard_0 ... that each run their share of its cases
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), so that they can run side by side.
+function(juliaset_add_test_shards)
+  cmake_parse_arguments(PARSE_ARGV 0 Arg "" "NAME;SHARDS;TIMEOUT" "LABELS;COMMAND;ENVIRONMENT")
+  if(NOT Arg_SHARDS OR NOT Arg_TIMEOUT OR Arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "juliaset_add_test_shards(NAME ... SHARDS <n> LABELS ... COMMAND ... TIMEOUT <s>)")
+  endif()
+  math(EXPR Last "${Arg_SHARDS} - 1")
+  foreach(Shard RANGE ${Last})
+    set(Environment ${Arg_ENVIRONMENT} GTEST_TOTAL_SHARDS=${Arg_SHARDS} GTEST_SHARD_INDEX=${Shard})
+    juliaset_add_test(NAME ${Arg_NAME}_shard_${Shard} LABELS ${Arg_LABELS} COMMAND ${Arg_COMMAND})
+    set_tests_properties(${Arg_NAME}_shard_${Shard} PROPERTIES TIMEOUT ${Arg_TIMEOUT}
+                         ENVIRONMENT "${Environment}")
+  endforeach()
+endfunction()
+
 # juliaset_discover_tests(<target> LABELS <label>... [<gtest_discover_tests options>...])
 # Lists a test program's tests once it is built, as gtest_discover_tests does, with more time
 # than its 5 s: listing computes nothing, but a sanitized Qt program may take long to start on

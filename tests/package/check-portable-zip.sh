@@ -12,8 +12,6 @@ Source=$4
 E2E=$5
 WineRun=$Source/cmake/toolchains/wine-run
 
-# shellcheck source=../support/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=draw-under-wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/draw-under-wine.sh"
 # shellcheck source=wine-prefix.sh

@@ -21,8 +21,6 @@ E2E=$7
 WineRun=$Source/cmake/toolchains/wine-run
 VersionReader=$Source/tests/win32/read-version.py
 
-# shellcheck source=../support/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=draw-under-wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/draw-under-wine.sh"
 # shellcheck source=wine-prefix.sh

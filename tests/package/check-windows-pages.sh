@@ -14,8 +14,6 @@ Arch=$2
 Work=$3
 Source=$4
 
-# shellcheck source=../support/checks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # shellcheck source=../support/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 # shellcheck source=wine-prefix.sh

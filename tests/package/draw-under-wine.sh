@@ -1,6 +1,7 @@
-# Sourced by the Windows artifact tests, after tests/support/checks.sh: starts an installed
-# or unpacked juliaset.exe under Wine in the prefix WINEPREFIX, as the end-to-end test starts
-# a program, presses Draw on a private Xvfb and compares the window with the model's picture.
+# Sourced by the Windows artifact tests, beside wine-prefix.sh (which gives them Check): starts
+# an installed or unpacked juliaset.exe under Wine in the prefix WINEPREFIX, as the end-to-end
+# test starts a program, presses Draw on a private Xvfb and compares the window with the
+# model's picture.
 # Needs WineRun (cmake/toolchains/wine-run), E2E (the end-to-end test) and Work (a scratch
 # folder).
 CheckDrawUnderWine() {  # CheckDrawUnderWine DESCRIPTION EXE [FOLDER TO START IN]

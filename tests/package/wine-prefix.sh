@@ -1,7 +1,10 @@
-# Sourced by the installer tests, after tests/support/checks.sh: a fresh Wine prefix of the
-# given kind, what it holds (files and registry keys) to compare with later, and the
-# Add/Remove Programs entry of juliaset as the registry file has it.
+# Sourced by the installer tests: tests/support/checks.sh, a fresh Wine prefix of the given
+# kind, what it holds (files and registry keys) to compare with later, and the Add/Remove
+# Programs entry of juliaset as the registry file has it.
 # Needs Source (the source tree) and Work (a scratch folder, emptied here).
+
+# shellcheck source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # FreshPrefix WINEARCH: a new prefix of that kind in $Work/prefix, with a home of its own: a
 # copy of the clean one that the tests beside this one share (wine-run makes it once).
