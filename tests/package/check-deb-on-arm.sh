@@ -1,9 +1,9 @@
 #!/bin/bash
 # An ARM .deb as a user of that machine installs it: apt resolves its dependencies among
 # Debian 12's packages for that processor, and the package with them is unpacked into a fresh
-# root (scripts/sysroot; without the dpkg database a build reads, which nothing here does). The installed program, started from that root under qemu-user,
-# opens its window on a private Xvfb, and its Draw paints the model's picture (the end-to-end
-# test).
+# root (scripts/sysroot; without the dpkg database a build reads, which nothing here does).
+# The installed program, started from that root under qemu-user, opens its window on a
+# private Xvfb, and its Draw paints the model's picture (the end-to-end test).
 # Usage: check-deb-on-arm.sh DEB WORK_DIR SOURCE_DIR E2E_TEST
 set -uo pipefail
 
