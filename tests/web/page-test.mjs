@@ -487,6 +487,30 @@ const cases = {
     await expectScreenIsModel(page, 'the context restored');
   },
 
+  // The page server's Content-Security-Policy, and pages that keep to it: the page of three
+  // files and the page in one file load and draw with nothing refused.
+  async policy(browser) {
+    for (const file of ['juliaset.html', 'single-file/juliaset.html']) {
+      const page = await browser.newPage();
+      let policy = null;
+      page.on('Network.responseReceived', ({response}) => {
+        if (response.url.endsWith(file)) policy = response.headers['Content-Security-Policy'] ?? response.headers['content-security-policy'];
+      });
+      await page.send('Network.enable');
+      await page.send('Page.addScriptToEvaluateOnNewDocument', {source: `window.refused = [];
+        document.addEventListener('securitypolicyviolation', (e) => refused.push(e.violatedDirective + ' ' + e.blockedURI));`});
+      await page.goto(root + file);
+      await page.waitFor(`${file} to show its window`, 10, () => page.evaluate(
+          `!!document.querySelector('.juliaset-window:not([hidden])') || {wait: document.body.innerText.slice(0, 200)}`));
+      check(/script-src 'self' 'wasm-unsafe-eval' 'sha256-/.test(policy || ''), `${file}: the policy ${policy}`);
+      await drawAndWait(page);
+      await expectCanvasIsModel(page, `${file} under its policy`);
+      equal(await page.evaluate('refused'), [], `${file}: what the policy refused`);
+      equal(page.errors, [], `${file}: uncaught in the page`);
+      await page.send('Target.closeTarget', {targetId: page.targetId});
+    }
+  },
+
   // The picture of the page in docs/web-page.md: the window after Draw, as the screen shows it.
   async screenshot(browser) {
     const page = await open(browser, 'juliaset.html');

@@ -2,9 +2,12 @@
 // asked what a browser asks and what an attacker might: each case's answer, and a server that
 // still answers after all of them.
 // Usage: node server-test.mjs
-import {spawn} from 'node:child_process';
-import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, writeFileSync} from 'node:fs';
+import {spawn, spawnSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, symlinkSync, truncateSync,
+        writeFileSync} from 'node:fs';
 import {request} from 'node:http';
+import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -19,15 +22,23 @@ const Folder = join(Scratch, 'page');
 const PageText = '<!doctype html><title>juliaset</title>\n' + 'z -> z^2 - 0.885\n'.repeat(4000);
 const Big = 2 ** 31 + 4096;
 const Nobody = 65534;
+// A page with a script and a style of its own, and one it loads.
+const InlineScript = "\n  document.title = 'inline';\n";
+const InlineStyle = '\n  body { margin: 0; }\n';
+const PageWithInline = `<!doctype html><style>${InlineStyle}</style><script>${InlineScript}</script>` +
+                       '<script src="page.js"></script>';
+// The server's own limits, as its documentation states them.
+const IdleSeconds = 5;
+const MaxConnections = 128;
 
 let server;
 let port;
 
 // One answer: status, headers and body; fails within seconds, saying what was asked.
-function ask(path, {method = 'GET', host = `127.0.0.1:${port}`, headers = {}, whole = true} = {}) {
+function ask(path, {method = 'GET', host = `127.0.0.1:${port}`, headers = {}, whole = true, timeout = 5000} = {}) {
   return new Promise((resolve, reject) => {
-    const call = request({host: '127.0.0.1', port, method, path, setHost: false,
-                          headers: {Host: host, ...headers}, timeout: 5000}, (response) => {
+    const call = request({host: '127.0.0.1', port, method, path, setHost: false, agent: false,
+                          headers: {Host: host, ...headers}, timeout}, (response) => {
       if (!whole) {
         response.once('data', (chunk) => {
           response.destroy();
@@ -41,7 +52,7 @@ function ask(path, {method = 'GET', host = `127.0.0.1:${port}`, headers = {}, wh
       response.on('end', () => resolve({status: response.statusCode, headers: response.headers, body: Buffer.concat(parts)}));
       response.on('error', reject);
     });
-    call.on('timeout', () => call.destroy(new Error(`${method} ${path}: no answer within 5 s`)));
+    call.on('timeout', () => call.destroy(new Error(`${method} ${path}: no answer within ${timeout / 1000} s`)));
     call.on('error', (error) => reject(new Error(`${method} ${path} (Host ${host}): ${error.message}`)));
     call.end();
   });
@@ -58,6 +69,13 @@ before(async () => {
   writeFileSync(join(Folder, 'big.wasm'), '');
   truncateSync(join(Folder, 'big.wasm'), Big);
   writeFileSync(join(Folder, 'moving.js'), 'moved to and fro\n'.repeat(100));
+  writeFileSync(join(Folder, 'inline.html'), PageWithInline);
+  spawnSync('mkfifo', [join(Folder, 'fifo')]);
+  if (process.getuid() === 0) spawnSync('mknod', [join(Folder, 'zero'), 'c', '1', '5']);
+  // Beside the folder, with its name and more: outside it all the same.
+  mkdirSync(join(Scratch, 'page-x'));
+  writeFileSync(join(Scratch, 'page-x', 'secret.txt'), 'not to be served either\n');
+  symlinkSync('../page-x', join(Folder, 'sibling'));
   mkdirSync(join(Folder, 'sub'));
   symlinkSync('/etc/passwd', join(Folder, 'passwd'));
   symlinkSync('../outside', join(Folder, 'out'));
@@ -106,6 +124,18 @@ const Cases = [
   }],
   ['/ is the page', '/', {}, 200, ({body}) => assert.equal(body.toString(), PageText)],
   ['a query is not part of the name', '/juliaset.html?form=x', {}, 200, () => {}],
+  ['a page runs its own inline script and style, by their hashes, and nothing from elsewhere', '/inline.html', {}, 200,
+   ({headers}) => {
+     const policy = Object.fromEntries(headers['content-security-policy'].split(';').map((d) => {
+       const [name, ...values] = d.trim().split(/\s+/);
+       return [name, values];
+     }));
+     const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
+     assert.deepEqual(policy['default-src'], ["'none'"]);
+     assert.deepEqual(policy['script-src'], ["'self'", "'wasm-unsafe-eval'", hash(InlineScript)]);
+     assert.deepEqual(policy['style-src'], ["'self'", hash(InlineStyle)]);
+     assert.deepEqual(policy['frame-ancestors'], ["'none'"]);
+   }],
   ['HEAD: the headers alone', '/juliaset.html', {method: 'HEAD'}, 200, ({headers, body}) => {
     assert.equal(headers['content-length'], String(Buffer.byteLength(PageText)));
     assert.equal(body.length, 0);
@@ -136,6 +166,9 @@ const Cases = [
   ['an absolute URL', 'http://127.0.0.1/juliaset.html', {}, 404, () => {}],
   ['a symlink out of the folder', '/passwd', {}, 404, () => {}],
   ['through a symlinked folder out of it', '/out/secret.txt', {}, 404, () => {}],
+  ['into a sibling folder whose name starts with the folder\'s', '/sibling/secret.txt', {}, 404, () => {}],
+  ['a FIFO', '/fifo', {}, 404, () => {}],
+  ...(process.getuid() === 0 ? [['a device', '/zero', {}, 404, () => {}]] : []),
   ['up and out', '/%2e%2e/outside/secret.txt', {}, 404, () => {}],
   ['a folder', '/sub', {}, 404, () => {}],
   ['not there', '/juliaset.data', {}, 404, () => {}],
@@ -176,6 +209,142 @@ test('a file renamed to and fro while it is asked for: all of it, or 404', async
     assert.ok(seen[200] > 0, `answers: ${JSON.stringify(seen)}`);
   } finally {
     mover.kill();
+  }
+});
+
+// A raw connection to the server: what it is sent, and when the server ends it.
+function open() {
+  const socket = connect({host: '127.0.0.1', port});
+  socket.on('error', () => {});
+  socket.ended = new Promise((resolve) => socket.once('close', resolve));
+  return new Promise((resolve, reject) => {
+    socket.once('connect', () => resolve(socket));
+    socket.once('error', reject);
+  });
+}
+const get = (path) => `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A client that asks as a browser does gets its answer within a second, whatever else is going on.
+async function expectServed(during) {
+  const started = Date.now();
+  const answer = await ask('/juliaset.html', {timeout: 1000});
+  assert.equal(answer.status, 200, `during ${during}`);
+  assert.equal(answer.body.toString(), PageText, `during ${during}`);
+  console.log(`served in ${Date.now() - started} ms`); return Date.now() - started;
+}
+
+// The files of the folder the server holds open now.
+function openFiles() {
+  const folder = `/proc/${server.pid}/fd`;
+  return readdirSync(folder).filter((fd) => {
+    try {
+      return readlinkSync(join(folder, fd)).startsWith(Folder);
+    } catch {
+      return false;
+    }
+  }).length;
+}
+
+test('requests for a FIFO neither hold the server nor wait', async () => {
+  const answers = Promise.all(Array.from({length: 8}, () => ask('/fifo')));
+  await expectServed('8 requests for a FIFO');
+  for (const {status} of await answers) assert.equal(status, 404);
+});
+
+test('3000 pipelined requests are answered one at a time, in turn', async () => {
+  const abuser = await open();
+  // Never read: the first answer fills what the connection holds, the rest wait their turn.
+  abuser.pause();
+  abuser.write(get('/juliaset.html').repeat(3000));
+  let most = 0;
+  for (const deadline = Date.now() + 500; Date.now() < deadline; await sleep(20)) most = Math.max(most, openFiles());
+  await expectServed('3000 pipelined requests on another connection');
+  assert.ok(most <= 1, `${most} of the folder's files were open at once`);
+  abuser.destroy();
+
+  // Read, pipelined answers come whole and in the order asked.
+  const reader = await open();
+  const paths = ['/inline.html', '/icon.png', '/juliaset.html', '/icon.png', '/nothing.html', '/inline.html'];
+  const received = [];
+  reader.on('data', (chunk) => received.push(chunk));
+  reader.write(paths.map(get).join(''));
+  const statuses = await waitFor(`answers to ${paths.length} pipelined requests`, 5, () => {
+    const text = Buffer.concat(received).toString('latin1');
+    const seen = [...text.matchAll(/HTTP\/1\.1 (\d{3})/g)].map((m) => Number(m[1]));
+    return seen.length === paths.length && text.endsWith(PageWithInline) ? seen : {wait: seen};
+  });
+  assert.deepEqual(statuses, [200, 200, 200, 200, 404, 200]);
+  reader.destroy();
+});
+
+async function waitFor(what, seconds, check) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const last = check();
+    if (!(last && typeof last === 'object' && 'wait' in last)) return last;
+    assert.ok(Date.now() < deadline, `waited ${seconds} s for ${what}; last seen: ${JSON.stringify(last.wait)}`);
+    await sleep(20);
+  }
+}
+
+// The server's time on the processor so far, in clock ticks.
+const busy = () => readFileSync(`/proc/${server.pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).map(Number)
+  .reduce((a, b) => a + b);
+
+// Until the server has done nothing for a while: what it had to do for the clients is done.
+async function settled() {
+  let last = busy();
+  for (const deadline = Date.now() + 10000; ; ) {
+    await sleep(300);
+    const now = busy();
+    if (now === last) return;
+    assert.ok(Date.now() < deadline, `the server was still busy after 10 s: ${now} ticks`);
+    last = now;
+  }
+}
+
+// The sockets the server holds now: its connections, and its listening socket and standard
+// output and error.
+const sockets = () => readdirSync(`/proc/${server.pid}/fd`).filter((fd) => {
+  try {
+    return readlinkSync(`/proc/${server.pid}/fd/${fd}`).startsWith('socket:');
+  } catch {
+    return false;
+  }
+}).length;
+
+test('clients that send or read nothing are ended, and do not keep others out', async () => {
+  const others = sockets();
+  const connections = () => sockets() - others;
+  // 300 that ask for a large file and never read it: more than the server keeps at once.
+  const readers = [];
+  for (let i = 0; i < 300; ++i) {
+    const socket = await open();
+    socket.pause();
+    socket.write(get('/big.wasm'));
+    readers.push(socket);
+  }
+  // Ones that send nothing, and ones that send their request a byte at a time.
+  const silent = await Promise.all(Array.from({length: 10}, open));
+  const slow = await Promise.all(Array.from({length: 10}, open));
+  const request = get('/juliaset.html');
+  const dripping = setInterval(() => {
+    for (const socket of slow) socket.write(request[(socket.sent = (socket.sent || 0) + 1) % request.length]);
+  }, 200);
+  const all = [...readers, ...silent, ...slow];
+  try {
+    // What the readers do not read fills their connections first, megabytes each, which takes
+    // the server a moment; then they only hold their connections.
+    await waitFor('the server to hold no more connections than it keeps', 5, () =>
+      connections() <= MaxConnections || {wait: connections()});
+    await settled();
+    await expectServed('300 clients that do not read, 10 that send nothing and 10 that send slowly');
+    await waitFor(`every connection that sends or reads nothing to be ended`, 3 * IdleSeconds, () =>
+      connections() === 0 || {wait: `${connections()} connections`});
+  } finally {
+    clearInterval(dripping);
+    for (const socket of all) socket.destroy();
   }
 });
 
