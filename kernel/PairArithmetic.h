@@ -281,6 +281,9 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   TPair<TReal> Zi = Round64(TwoProduct(zr + zr, TwiceZrHalves, zi, ZiHalves));
   if (ParamImag != 0)
     Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
+  else if (__builtin_signbit(ParamImag))
+    // Taking away -0 adds +0, which turns a zero product of -0 into +0, as the x87 does.
+    Zi.Hi += 0.0;
   NewZr = Store(Zr);
   NewZi = Store(Zi);
 }

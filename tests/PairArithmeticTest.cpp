@@ -228,6 +228,36 @@ TEST_F(PairArithmetic, StepsLikeTheX87) {
   EXPECT_LT(Escaped, static_cast<int>(Points.size()) - 10000);
 }
 
+// Figures whose ParamImag is a zero of either sign: a zero zi is stored with the sign the x87
+// gives it (taking away -0 turns a product of -0 into +0), the figures' own step as well.
+constexpr TPictureParameters MinusZeroImag = [] {
+  TPictureParameters P = DrawParameters;
+  P.ParamImag = -0.0;
+  return P;
+}();
+constexpr TPictureParameters PlusZeroImag = DrawParameters;
+
+template <const TPictureParameters& P>
+void ExpectZeroSignsLikeTheX87(const char* Name) {
+  const std::pair<double, double> Points[] = {{-1.0, 0.0}, {-1.0, -0.0}, {1.0, 0.0},
+                                              {1.0, -0.0}, {0.0, 0.0},   {-0.0, -0.0},
+                                              {0.0, 1.5},  {-0.0, 1.5},  {0.5, -0.25}};
+  for (const auto& [zr, zi] : Points) {
+    double HardZr = zr, HardZi = zi, PairZr = zr, PairZi = zi;
+    std::int32_t HardK = 1, PairK = 1;
+    const std::int32_t Hard = AdvanceOrbit<P, long double>(HardZr, HardZi, HardK);
+    const std::int32_t Got = AdvanceOrbit<P, TPairArithmetic>(PairZr, PairZi, PairK);
+    EXPECT_TRUE(Got == Hard && Same(PairZr, HardZr) && Same(PairZi, HardZi))
+        << Name << ", z = " << Hex(zr) << " + " << Hex(zi) << "i: pairs " << Hex(PairZr) << " + "
+        << Hex(PairZi) << "i; x87 " << Hex(HardZr) << " + " << Hex(HardZi) << "i";
+  }
+}
+
+TEST_F(PairArithmetic, ZeroImagOfEitherSignStoresTheX87sZero) {
+  ExpectZeroSignsLikeTheX87<MinusZeroImag>("ParamImag -0");
+  ExpectZeroSignsLikeTheX87<PlusZeroImag>("ParamImag +0");
+}
+
 // Every vector width and number of groups paints the x87's picture, and so do the x87 lanes and
 // the pairs at once (at each column's end the x87 lanes take over the pairs' orbits).
 template <class TKernel>
