@@ -73,27 +73,20 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
   }
 }
 
-template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
-void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+// The pair lanes of a column: lane L of group G follows the orbit of row Rows[G][L] after
+// K[G][L] steps; Idle marks the lanes the column has no rows left for (Rows 0: they go on
+// computing zeros). TGrid is the arithmetic that maps the grid.
+template <const TPictureParameters& P, int Lanes, int Groups, class TGrid = TPairArithmetic>
+struct TPairLanes {
   using TVector = PairArithmetic::TVectors<Lanes>;
-  using TReal = typename TVector::TReal;
-  using TMask = typename TVector::TMask;
-  // A point that starts outside the limit would be tested at step 0, which the step skips.
-  constexpr double FarReal = P.RealMin * P.RealMin > P.RealMax * P.RealMax ? P.RealMin : P.RealMax;
-  constexpr double FarImag = P.ImagMin * P.ImagMin > P.ImagMax * P.ImagMax ? P.ImagMin : P.ImagMax;
-  static_assert(FarReal * FarReal + FarImag * FarImag < P.EscapeLimit * (1 - 0x1p-40),
-                "every point of the plane's part starts inside the limit");
-  const double cr = GridToPlane<TPairArithmetic>(c, P.RealMin, P.RealMax, P.ColumnCount);
-  // Lane L of group G follows the orbit of row Rows[G][L] after K[G][L] steps; Idle marks the
-  // lanes the column has no rows left for (they go on computing zeros).
-  TReal Zr[Groups];
-  TReal Zi[Groups];
-  TMask K[Groups];
-  TMask Idle[Groups];
+  typename TVector::TReal Zr[Groups];
+  typename TVector::TReal Zi[Groups];
+  typename TVector::TMask K[Groups];
+  typename TVector::TMask Idle[Groups];
   std::int32_t Rows[Groups][Lanes];
-  std::int32_t NextRow = 1;
-  int Busy = 0;
-  const auto TakeNextRow = [&](int Group, int Lane) {
+
+  // The lane takes row NextRow of the column at cr, if the column has one left; else it idles.
+  bool TakeNextRow(int Group, int Lane, std::int32_t& NextRow, double cr) {
     K[Group][Lane] = 0;
     if (NextRow > P.RowCount) {
       Rows[Group][Lane] = 0;
@@ -104,19 +97,32 @@ void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]
     }
     Rows[Group][Lane] = NextRow;
     Zr[Group][Lane] = cr;
-    Zi[Group][Lane] = GridToPlane<TPairArithmetic>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
+    Zi[Group][Lane] = GridToPlane<TGrid>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
     Idle[Group][Lane] = 0;
     ++NextRow;
     return true;
-  };
+  }
+};
+
+template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
+void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+  // A point that starts outside the limit would be tested at step 0, which the step skips.
+  constexpr double FarReal = P.RealMin * P.RealMin > P.RealMax * P.RealMax ? P.RealMin : P.RealMax;
+  constexpr double FarImag = P.ImagMin * P.ImagMin > P.ImagMax * P.ImagMax ? P.ImagMin : P.ImagMax;
+  static_assert(FarReal * FarReal + FarImag * FarImag < P.EscapeLimit * (1 - 0x1p-40),
+                "every point of the plane's part starts inside the limit");
+  const double cr = GridToPlane<TPairArithmetic>(c, P.RealMin, P.RealMax, P.ColumnCount);
+  TPairLanes<P, Lanes, Groups> L;
+  std::int32_t NextRow = 1;
+  int Busy = 0;
   for (int Group = 0; Group < Groups; ++Group)
     for (int Lane = 0; Lane < Lanes; ++Lane)
-      Busy += TakeNextRow(Group, Lane);
+      Busy += L.TakeNextRow(Group, Lane, NextRow, cr);
 
   while (Busy != 0)
-    AdvancePairGroups<P, TSoftExtended>(Zr, Zi, K, Idle,
+    AdvancePairGroups<P, TSoftExtended>(L.Zr, L.Zi, L.K, L.Idle,
                                         [&](int Group, int Lane, std::int32_t Step) {
-                                          Steps[Rows[Group][Lane]] = Step;
-                                          Busy -= !TakeNextRow(Group, Lane);
+                                          Steps[L.Rows[Group][Lane]] = Step;
+                                          Busy -= !L.TakeNextRow(Group, Lane, NextRow, cr);
                                         });
 }

@@ -3,7 +3,7 @@
 // bit 53, carries, binade edges, cancellations, far-apart and tiny operands), the whole step
 // around the escape limit, and the column kernel at every vector width. Built twice: with the
 // fused multiply-add (and four lanes) and with Dekker's product (two lanes). And the kernel
-// that runs x87 lanes and pair lanes at once.
+// that runs x87 lanes and pair lanes at once (bench/HybridColumnEscapeSteps.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../bench/HybridColumnEscapeSteps.h"
 #include "ColumnEscapeSteps.h"
 #include "EscapeStep.h"
-#include "HybridColumnEscapeSteps.h"
 #include "PairArithmetic.h"
 #include "PairColumnEscapeSteps.h"
 #include "Unit1Constants.h"

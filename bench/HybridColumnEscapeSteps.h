@@ -4,6 +4,7 @@
 // lane X87Turns steps and every pair vector one step; a lane whose orbit ends takes the next row.
 // Once the column has no rows left, a freed x87 lane takes over an orbit still in a pair lane
 // (its stored values and step count are all it is), so the column does not wait on the pairs.
+// It does not pay (docs/speed.md), so only the benchmarks and the pairs' tests run it.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,6 @@ template <const TPictureParameters& P, int X87Lanes = 5, int PairLanes = 2, int 
           int X87Turns = 1>
 void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
   static_assert(X87Lanes >= 1 && PairGroups >= 1 && X87Turns >= 1);
-  using TVector = PairArithmetic::TVectors<PairLanes>;
-  using TReal = typename TVector::TReal;
-  using TMask = typename TVector::TMask;
   constexpr double FarReal = P.RealMin * P.RealMin > P.RealMax * P.RealMax ? P.RealMin : P.RealMax;
   constexpr double FarImag = P.ImagMin * P.ImagMin > P.ImagMax * P.ImagMax ? P.ImagMin : P.ImagMax;
   static_assert(FarReal * FarReal + FarImag * FarImag < P.EscapeLimit * (1 - 0x1p-40),
@@ -32,31 +30,11 @@ void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 
   double Zi[X87Lanes];
   std::int32_t K[X87Lanes];
   std::int32_t Rows[X87Lanes];
-  // The pair lanes, as in PairColumnEscapeSteps; idle ones go on computing zeros.
-  TReal PairZr[PairGroups];
-  TReal PairZi[PairGroups];
-  TMask PairK[PairGroups];
-  TMask Idle[PairGroups];
-  std::int32_t PairRows[PairGroups][PairLanes];
+  // The pair lanes, as in PairColumnEscapeSteps.
+  TPairLanes<P, PairLanes, PairGroups, long double> Pairs;
   int X87Busy = 0;
   int PairBusy = 0;
 
-  const auto TakePairRow = [&](int Group, int Lane) {
-    PairK[Group][Lane] = 0;
-    if (NextRow > P.RowCount) {
-      PairRows[Group][Lane] = 0;
-      PairZr[Group][Lane] = 0;
-      PairZi[Group][Lane] = 0;
-      Idle[Group][Lane] = -1;
-      return false;
-    }
-    PairRows[Group][Lane] = NextRow;
-    PairZr[Group][Lane] = cr;
-    PairZi[Group][Lane] = GridToPlane<long double>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
-    Idle[Group][Lane] = 0;
-    ++NextRow;
-    return true;
-  };
   // The next row, or else an orbit from a pair lane.
   const auto TakeX87Row = [&](int Lane) {
     if (NextRow <= P.RowCount) {
@@ -69,13 +47,13 @@ void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 
     }
     for (int Group = 0; Group < PairGroups; ++Group)
       for (int From = 0; From < PairLanes; ++From)
-        if (PairRows[Group][From] != 0) {
-          Rows[Lane] = PairRows[Group][From];
-          Zr[Lane] = PairZr[Group][From];
-          Zi[Lane] = PairZi[Group][From];
-          K[Lane] = static_cast<std::int32_t>(PairK[Group][From]);
+        if (Pairs.Rows[Group][From] != 0) {
+          Rows[Lane] = Pairs.Rows[Group][From];
+          Zr[Lane] = Pairs.Zr[Group][From];
+          Zi[Lane] = Pairs.Zi[Group][From];
+          K[Lane] = static_cast<std::int32_t>(Pairs.K[Group][From]);
           --PairBusy;
-          TakePairRow(Group, From);
+          Pairs.TakeNextRow(Group, From, NextRow, cr);
           return true;
         }
     Rows[Lane] = 0;
@@ -90,7 +68,7 @@ void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 
     X87Busy += TakeX87Row(Lane);
   for (int Group = 0; Group < PairGroups; ++Group)
     for (int Lane = 0; Lane < PairLanes; ++Lane)
-      PairBusy += TakePairRow(Group, Lane);
+      PairBusy += Pairs.TakeNextRow(Group, Lane, NextRow, cr);
 
   // One loop that visits the x87 lanes in turn, as ColumnEscapeSteps does (GCC 12 compiles that
   // well), with the pairs' step after every X87Turns rounds of them.
@@ -111,10 +89,10 @@ void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 
     if (PairBusy == 0)
       continue;
     // An unsure step is done by the x87, which is exact here.
-    AdvancePairGroups<P, long double>(PairZr, PairZi, PairK, Idle,
+    AdvancePairGroups<P, long double>(Pairs.Zr, Pairs.Zi, Pairs.K, Pairs.Idle,
                                       [&](int Group, int Lane, std::int32_t Step) {
-                                        Steps[PairRows[Group][Lane]] = Step;
-                                        PairBusy -= !TakePairRow(Group, Lane);
+                                        Steps[Pairs.Rows[Group][Lane]] = Step;
+                                        PairBusy -= !Pairs.TakeNextRow(Group, Lane, NextRow, cr);
                                       });
   }
 }
