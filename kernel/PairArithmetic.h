@@ -123,6 +123,18 @@ JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
     return reinterpret_cast<TReal>(vfmaq_f64(reinterpret_cast<float64x2_t>(-P),
                                              reinterpret_cast<float64x2_t>(A),
                                              reinterpret_cast<float64x2_t>(B)));
+  // Four lanes are two NEON registers.
+  if constexpr (Lanes == 4) {
+    float64x2_t Halves[3][2];
+    __builtin_memcpy(Halves[0], &A, sizeof A);
+    __builtin_memcpy(Halves[1], &B, sizeof B);
+    __builtin_memcpy(Halves[2], &P, sizeof P);
+    const float64x2_t Result[2] = {vfmaq_f64(-Halves[2][0], Halves[0][0], Halves[1][0]),
+                                   vfmaq_f64(-Halves[2][1], Halves[0][1], Halves[1][1])};
+    TReal Whole;
+    __builtin_memcpy(&Whole, Result, sizeof Whole);
+    return Whole;
+  }
 #endif
   TReal Result;
   for (int Lane = 0; Lane < Lanes; ++Lane)
