@@ -2,9 +2,13 @@
 // under tight limits, on a platform with no screen, on a small scaled screen; and its window
 // destroyed by another X client.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -39,8 +43,11 @@ struct TFailedStart {
 // Each ended with a wrong or many-line message, a signal, or a hang. The address-space limits
 // are where this machine's Qt fails to map its platform plugin, and to start the accessibility
 // bridge's thread, on which it then waited forever; with thread stacks larger than what is
-// left of the address space, no thread starts on any machine.
+// left of the address space, no thread starts on any machine. With a main stack of 100 KB or
+// less Qt's start-up ended with SIGSEGV and a core dump.
 const TFailedStart FailedStarts[] = {
+    {"ulimit -s 64", "stack"},
+    {"ulimit -s 96", "stack"},
     {"ulimit -v 80000", "memory"},
     {"ulimit -v 100000", "memory"},
     {"ulimit -v 400000; ulimit -s 390000", "memory"},
@@ -66,6 +73,47 @@ TEST_F(TStartupE2E, AStartThatCannotWorkSaysWhyInOneLineWithStatusOne) {
         << Start.Setup << ": the line does not name \"" << Start.Cause << "\"\n"
         << ShowStderr(Stderr);
   }
+}
+
+// A TCP port of 127.0.0.1 that takes connections (the kernel completes them) and never
+// answers, as an X server that has stopped would.
+class TSilentDisplay {
+ public:
+  TSilentDisplay() {
+    FSocket = socket(AF_INET, SOCK_STREAM, 0);
+    for (int Number = 60; FSocket >= 0 && Number < 200 && FNumber < 0; ++Number) {
+      sockaddr_in Address{};
+      Address.sin_family = AF_INET;
+      Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      Address.sin_port = htons(static_cast<std::uint16_t>(6000 + Number));
+      if (bind(FSocket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+          listen(FSocket, 8) == 0)
+        FNumber = Number;
+    }
+  }
+  ~TSilentDisplay() {
+    if (FSocket >= 0)
+      close(FSocket);
+  }
+  // Empty where no port was free.
+  std::string Name() const { return FNumber < 0 ? "" : "127.0.0.1:" + std::to_string(FNumber); }
+
+ private:
+  int FSocket = -1;
+  int FNumber = -1;
+};
+
+TEST_F(TStartupE2E, ADisplayThatNeverAnswersIsNamedWithinTenSeconds) {
+  const TSilentDisplay Silent;
+  ASSERT_FALSE(Silent.Name().empty()) << "no free port for a display";
+  TSpawnOptions Options = ProgramOptions();
+  Options.Environment.Set("DISPLAY", Silent.Name());
+  Options.StderrPath = ArtifactPath("silent-display-stderr.txt");
+  const TExitStatus Status = RunToEnd(Options, std::chrono::seconds(12));
+  const std::string Stderr = ReadFile(Options.StderrPath);
+  EXPECT_TRUE(Status.Exited && Status.Code == 1) << Status.Describe() << "\n" << ShowStderr(Stderr);
+  EXPECT_EQ(Stderr, "juliaset: cannot connect to the display \"" + Silent.Name() +
+                        "\": it does not answer (waited 8 s)\n");
 }
 
 // A closed descriptor would be the next file's number: the X connection took 2, and the

@@ -8,8 +8,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +81,56 @@ std::string FileLimitProblem() {
     return {};
   return "cannot start: too few files may be open (ulimit -n is " + std::to_string(Limit.rlim_cur) +
          ", at least " + std::to_string(FilesNeeded + 3) + " are needed)";
+}
+
+// Qt's start-up runs deep on the main thread: with 100 KB of stack it ended with SIGSEGV and a
+// core dump, with 112 KB it started and drew (Qt 6.4, Debian 12). Room to spare for other
+// desktops' plugins and themes.
+constexpr rlim_t StackNeeded = 256 * 1024;
+
+std::string StackLimitProblem() {
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_STACK, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY ||
+      Limit.rlim_cur >= StackNeeded)
+    return {};
+  return "cannot start: the stack is too small (ulimit -s is " +
+         std::to_string(Limit.rlim_cur / 1024) + ", at least " +
+         std::to_string(StackNeeded / 1024) + " are needed)";
+}
+
+// An X server answers a new connection at once; one that takes the connection and never
+// answers would keep Qt waiting forever, with nothing said.
+constexpr unsigned DisplayAnswerSeconds = 8;
+std::string UnansweredDisplayLine;
+
+void DisplayDidNotAnswer(int) {
+  // Only what is safe in a signal handler: the line was made before.
+  [[maybe_unused]] const auto Written =
+      write(STDERR_FILENO, UnansweredDisplayLine.data(), UnansweredDisplayLine.size());
+  _exit(1);
+}
+
+// Connects once, with a deadline, before Qt does. A display that refuses is left to Qt, which
+// says why in its own way (below).
+void CheckDisplayAnswers() {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  const char* Display = std::getenv("DISPLAY");
+  if ((Platform != nullptr && *Platform != '\0' && std::string(Platform) != "xcb") ||
+      Display == nullptr || *Display == '\0')
+    return;
+  UnansweredDisplayLine = ExecutableName() + ": cannot connect to the display \"" + Display +
+                          "\": it does not answer (waited " + std::to_string(DisplayAnswerSeconds) +
+                          " s)\n";
+  struct sigaction Alarm {};
+  struct sigaction Previous {};
+  Alarm.sa_handler = DisplayDidNotAnswer;
+  sigemptyset(&Alarm.sa_mask);
+  sigaction(SIGALRM, &Alarm, &Previous);
+  alarm(DisplayAnswerSeconds);
+  xcb_connection_t* Connection = xcb_connect(Display, nullptr);
+  alarm(0);
+  sigaction(SIGALRM, &Previous, nullptr);
+  xcb_disconnect(Connection);
 }
 
 // Why the platform plugin Qt found did not load, as the dynamic loader says it.
@@ -157,8 +209,10 @@ namespace Backend {
 void Initialize() {
   if (App != nullptr)
     return;
-  if (const std::string Problem = FileLimitProblem(); !Problem.empty())
-    Fail(Problem);
+  for (const std::string& Problem : {FileLimitProblem(), StackLimitProblem()})
+    if (!Problem.empty())
+      Fail(Problem);
+  CheckDisplayAnswers();
   Starting = true;
   PreviousHandler = qInstallMessageHandler(MessageHandler);
   App = new QApplication(Argc, Argv);
