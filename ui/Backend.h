@@ -31,6 +31,8 @@ class TFormPeer {
   // Puts the window's outer top-left corner here.
   virtual void MoveTo(TScreenPoint) {}
   virtual void Show() = 0;
+  // Has assistive technology say this, politely (after what it is saying now).
+  virtual void Announce(const std::string&) {}
   // As if the user had closed the window.
   virtual void Close() = 0;
 };

@@ -18,6 +18,10 @@ class TButton : public TWinControl {
       OnClick(this);
   }
 
+  // From the back end: the user pressed the button. Runs Click as an event, then has a screen
+  // reader say that what the press started has finished.
+  void Press();
+
   void CreatePeer(Backend::TFormPeer& FormPeer) override {
     FPeer = Backend::CreateButtonPeer(*this, FormPeer);
   }

@@ -73,6 +73,11 @@ void TForm::WorkAreaChanged() {
     Place();
 }
 
+void TForm::Announce(const std::string& Text) {
+  if (FPeer != nullptr)
+    FPeer->Announce(Text);
+}
+
 void TForm::Close() {
   if (FPeer != nullptr)
     FPeer->Close();

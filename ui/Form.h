@@ -49,6 +49,9 @@ class TForm : public TComponent {
   // its main form.
   TNotifyEvent OnClosed;
 
+  // Has a screen reader say this, politely.
+  void Announce(const std::string& Text);
+
   // Puts what was drawn on the form's controls on screen now.
   void FlushDrawing();
 

@@ -184,6 +184,28 @@ class TKeyE2E : public TJuliasetE2E {
   }
 };
 
+// The button has the keyboard focus from the start, and shows it from the start: Tab, which
+// keeps the focus on it (the only control that takes it), changes nothing on screen.
+TEST_F(TKeyE2E, TheFocusRingShowsFromTheStart) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_NO_FATAL_FAILURE(MovePointerAway());
+  // The button and what a ring around it may take.
+  const TRect Around{DrawButton.Left - 4, DrawButton.Top - 4, DrawButton.Width + 8,
+                     DrawButton.Height + 8};
+  WaitUntilSteady(Around);
+  const TPicture AtStart = Capture(Around);
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Tab"}));
+  const TPicture AfterTab = WaitForCapture(
+      Around, [&](const TPicture& Now) { return Now != AtStart; }, SettleTime);
+  if (AfterTab != AtStart) {
+    WritePpm(AtStart, ArtifactPath("at-start.ppm"));
+    WritePpm(AfterTab, ArtifactPath("after-tab.ppm"));
+  }
+  EXPECT_EQ(AfterTab, AtStart) << "the button looked different once Tab was pressed: "
+                               << Differences(AtStart, AfterTab);
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(TKeyE2E, SpacePressesTheFocusedDrawButton) {
   PressAndExpectTheModelPicture("space");
 }

@@ -22,6 +22,7 @@
 
 #include "Backend.h"
 #include "EmbeddedResources.h"
+#include "QtPeers.h"
 
 namespace {
 
@@ -228,6 +229,8 @@ void Initialize() {
   // name without ".desktop"; X11 desktops use it for startup notification.
   QGuiApplication::setDesktopFileName(QStringLiteral(JULIASET_APP_ID));
   SetApplicationIcon();
+  // After the application object, so that ours come before Qt's own.
+  InstallAccessibleRoles();
 }
 
 void Finalize() {

@@ -1,5 +1,7 @@
 // The Qt 6 back end: the form's window and the push button.
 #include <QAbstractNativeEventFilter>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include "AccessibleText.h"
 #include "Application.h"
 #include "Button.h"
 #include "Form.h"
@@ -20,6 +23,7 @@ class TFormWindow : public QWidget {
  public:
   explicit TFormWindow(TForm& Form) : FForm(Form) {
     setWindowTitle(QString::fromStdString(Form.Caption));
+    SetAccessibleRole(*this, QAccessible::Window);
     // No layout: the children stay where the description put them when the window is resized.
     move(Form.Left, Form.Top);
     resize(Form.ClientWidth, Form.ClientHeight);
@@ -81,9 +85,81 @@ class TDestroyedWindowWatch : public QAbstractNativeEventFilter {
   QWidget& FWindow;
 };
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Qt before 6.8 has no announcement event: a screen reader says a notification when it is
+// shown ("notification Draw finished." in Orca). Not a widget: it takes no room in the window.
+class TAnnouncement : public QObject {
+ public:
+  explicit TAnnouncement(QWidget& Window);
+
+  QString Text;
+  bool Shown = false;
+
+  void Say(const QString& Words) {
+    // Hidden first, so that the same words twice are said twice.
+    if (Shown)
+      Notify(QAccessible::ObjectHide);
+    Text = Words;
+    Shown = true;
+    Notify(QAccessible::ObjectShow);
+  }
+
+ private:
+  void Notify(QAccessible::Event What) {
+    Shown = What == QAccessible::ObjectShow;
+    QAccessibleEvent Event(FInterface, What);
+    QAccessible::updateAccessibility(&Event);
+  }
+
+  QAccessibleInterface* FInterface = nullptr;
+};
+
+class TAccessibleAnnouncement : public QAccessibleObject {
+ public:
+  explicit TAccessibleAnnouncement(TAnnouncement& Announcement)
+      : QAccessibleObject(&Announcement), FAnnouncement(Announcement) {}
+
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QString text(QAccessible::Text What) const override {
+    return What == QAccessible::Name ? FAnnouncement.Text : QString();
+  }
+  QAccessible::State state() const override {
+    QAccessible::State State;
+    State.invisible = !FAnnouncement.Shown;
+    return State;
+  }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(FAnnouncement.parent());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+ private:
+  TAnnouncement& FAnnouncement;
+};
+
+// Qt's factories were never asked for this plain object: its interface is registered with it
+// (and goes with it).
+TAnnouncement::TAnnouncement(QWidget& Window)
+    : QObject(&Window), FInterface(new TAccessibleAnnouncement(*this)) {
+  QAccessible::registerAccessibleInterface(FInterface);
+}
+#endif
+
 class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
  public:
   explicit TQtFormPeer(TForm& Form) : FWindow(Form), FDestroyedWatch(Form, FWindow) {}
+
+  void Announce(const std::string& Text) override {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent Event(&FWindow, QString::fromStdString(Text));
+    Event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&Event);
+#else
+    FAnnouncement.Say(QString::fromStdString(Text));
+#endif
+  }
 
   std::optional<TScreenRect> WorkAreaAt(TScreenPoint At) const override {
     const QScreen* Screen = QGuiApplication::screenAt(QPoint(At.X, At.Y));
@@ -100,18 +176,30 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
     const QRect Frame = FWindow.frameGeometry();
     return {Frame.width(), Frame.height()};
   }
-  void MoveTo(TScreenPoint At) override { FWindow.move(At.X, At.Y); }
+  void MoveTo(TScreenPoint At) override {
+    FWindow.move(At.X, At.Y);
+  }
 
   void Show() override {
     FWindow.show();
     FWindow.activateWindow();
+    // The focus at start is the keyboard's: its control shows the focus ring from the first
+    // frame, as on Windows, not only once Tab has been pressed.
+    FWindow.setAttribute(Qt::WA_KeyboardFocusChange);
   }
-  void Close() override { FWindow.close(); }
-  QWidget* Widget() override { return &FWindow; }
+  void Close() override {
+    FWindow.close();
+  }
+  QWidget* Widget() override {
+    return &FWindow;
+  }
 
  private:
   TFormWindow FWindow;
   TDestroyedWindowWatch FDestroyedWatch;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  TAnnouncement FAnnouncement{FWindow};
+#endif
 };
 
 // Return and the keypad's Enter press the focused button, as Space does: what users of most
@@ -137,8 +225,9 @@ class TQtButtonPeer : public Backend::TWinControlPeer {
   TQtButtonPeer(TButton& Button, QWidget* Parent)
       : FButton(QString::fromStdString(Button.Caption), Parent) {
     FButton.setGeometry(Button.Left, Button.Top, Button.Width, Button.Height);
-    QObject::connect(&FButton, &QPushButton::clicked,
-                     [&Button] { Application->DispatchEvent([&Button] { Button.Click(); }); });
+    // Return presses it: a screen reader says it is the default button.
+    FButton.setDefault(true);
+    QObject::connect(&FButton, &QPushButton::clicked, [&Button] { Button.Press(); });
   }
 
   void SetFocus() override { FButton.setFocus(Qt::OtherFocusReason); }
@@ -148,6 +237,31 @@ class TQtButtonPeer : public Backend::TWinControlPeer {
 };
 
 }  // namespace
+
+namespace {
+
+const char AccessibleRoleProperty[] = "juliasetAccessibleRole";
+
+QAccessibleInterface* AccessibleWithRole(const QString&, QObject* Object) {
+  auto* Widget =
+      Object != nullptr && Object->isWidgetType() ? static_cast<QWidget*>(Object) : nullptr;
+  if (Widget == nullptr)
+    return nullptr;
+  const QVariant Role = Widget->property(AccessibleRoleProperty);
+  if (!Role.isValid())
+    return nullptr;
+  return new QAccessibleWidget(Widget, static_cast<QAccessible::Role>(Role.toInt()));
+}
+
+}  // namespace
+
+void SetAccessibleRole(QWidget& Widget, QAccessible::Role Role) {
+  Widget.setProperty(AccessibleRoleProperty, static_cast<int>(Role));
+}
+
+void InstallAccessibleRoles() {
+  QAccessible::installFactory(AccessibleWithRole);
+}
 
 QWidget* ParentWidget(Backend::TFormPeer& Parent) {
   return dynamic_cast<TQtWidgetHolder&>(Parent).Widget();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "AccessibleText.h"
 #include "PaintBox.h"
 #include "QtPeers.h"
 
@@ -18,7 +19,10 @@ constexpr std::uint32_t Opaque = 0xFF000000;
 class TPaintBoxWidget : public QWidget {
  public:
   TPaintBoxWidget(int Width, int Height, QWidget* Parent)
-      : QWidget(Parent), Picture(Width, Height, QImage::Format_RGB32) {}
+      : QWidget(Parent), Picture(Width, Height, QImage::Format_RGB32) {
+    SetAccessibleRole(*this, QAccessible::Graphic);
+    setAccessibleName(QString::fromStdString(AccessibleText::PictureName(false)));
+  }
 
   QImage Picture;
   // Until the first drawing the area paints nothing: the form's background shows.
@@ -59,6 +63,8 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
 
  protected:
   void SchedulePaint() override {
+    if (!FWidget.HasPicture)
+      FWidget.setAccessibleName(QString::fromStdString(AccessibleText::PictureName(true)));
     FWidget.HasPicture = true;
     FWidget.update();
   }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QAccessible>
+
 #include "Backend.h"
 
 class QWidget;
+
+// The role assistive technology is told a widget of ours has, where Qt's own for a plain
+// widget (a nameless filler) would say nothing: installed with the application object.
+void SetAccessibleRole(QWidget& Widget, QAccessible::Role Role);
+void InstallAccessibleRoles();
 
 // Implemented by the Qt form peer, so that children can find the window they live in.
 class TQtWidgetHolder {
