@@ -18,7 +18,10 @@ What counts as naming, by rule rather than by a list of exceptions:
   followed by names in backticks, and a table column headed "... presets": presets of that
   kind (of any kind when the header names none);
 - -L <regex> of ctest, "label `X`", and the first column of a table headed "label": labels
-  of cmake/TestRegistration.cmake; that table names every one of them.
+  of cmake/TestRegistration.cmake; that table names every one of them;
+- a GoogleTest case in backticks, `Suite.SomeCase` (a case name of two words or more): a
+  TEST, TEST_F or TEST_P of that suite and case in tests/; a benchmark, `BM_Name` or
+  `BM_Name<...>`: one of that name in bench/.
 Outside input (a URL, an absolute or installed path, a name with "..." in it) is not checked.
 Usage: check-doc-names.py <source folder> [--expect-marked] [<document>...]
 (default: README.md and docs/*.md; --expect-marked: the checker's own test, see names-fixture.md)
@@ -73,6 +76,17 @@ for F in Files:
         continue
     with open(os.path.join(Root, F), encoding="utf-8", errors="replace") as Stream:
         CodeText += Stream.read() + "\n"
+
+# The GoogleTest cases of tests/ and the benchmarks of bench/.
+Cases, Benchmarks = set(), set()
+for F in Files:
+    if re.search(r"\.(cpp|h)$", F) and F.startswith(("tests/", "bench/")):
+        with open(os.path.join(Root, F), encoding="utf-8", errors="replace") as Stream:
+            Text = Stream.read()
+        Cases |= {f"{M[0]}.{M[1]}" for M in re.findall(
+            r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\(\s*(\w+)\s*,\s*(\w+)\s*\)", Text)}
+        if F.startswith("bench/"):
+            Benchmarks |= set(re.findall(r"\bBM_\w+", Text))
 
 with open(os.path.join(Root, "CMakePresets.json")) as Stream:
     PresetFile = json.load(Stream)
@@ -143,6 +157,14 @@ def CheckPath(Where, Token, DocumentFolder):
     Relative = os.path.normpath(os.path.join(DocumentFolder, Path))
     if First.endswith(".md") and not Matches(Relative, Paths):
         Problem(Where, f"`{Token}`: no such document")
+
+
+def CheckCodeName(Where, Token):
+    if re.fullmatch(r"[A-Z]\w*\.[A-Z][a-z0-9]+[A-Z]\w*", Token) and Token not in Cases:
+        Problem(Where, f"`{Token}`: no such GoogleTest case in tests/")
+    Benchmark = re.fullmatch(r"(BM_\w+)(<[^<>]*>)?", Token)
+    if Benchmark and Benchmark.group(1) not in Benchmarks:
+        Problem(Where, f"`{Token}`: no such benchmark in bench/")
 
 
 def CheckLink(Where, Target, Document):
@@ -220,6 +242,7 @@ def CheckDocument(Document):
             CheckCommands(Where, Span)
             if " " not in Span.strip():
                 CheckPath(Where, Span.strip(), Folder)
+            CheckCodeName(Where, Span.strip())
         CheckCommands(Where, re.sub(r"`[^`]*`", "", Line))
         for M in re.finditer(r"\b(configure|build|test|workflow) presets? ((?:`[^`]+`(?:,? and |,? or |, )?)+)",
                              Line):
