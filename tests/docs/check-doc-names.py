@@ -21,7 +21,8 @@ What counts as naming, by rule rather than by a list of exceptions:
   of cmake/TestRegistration.cmake; that table names every one of them;
 - a GoogleTest case in backticks, `Suite.SomeCase` (a case name of two words or more): a
   TEST, TEST_F or TEST_P of that suite and case in tests/; a benchmark, `BM_Name` or
-  `BM_Name<...>`: one of that name in bench/.
+  `BM_Name<...>`: one of that name in bench/; a JULIASET_ variable or option, in backticks or
+  in a code block: one the code, the build or the scripts use.
 Outside input (a URL, an absolute or installed path, a name with "..." in it) is not checked.
 Usage: check-doc-names.py <source folder> [--expect-marked] [<document>...]
 (default: README.md and docs/*.md; --expect-marked: the checker's own test, see names-fixture.md)
@@ -159,6 +160,12 @@ def CheckPath(Where, Token, DocumentFolder):
         Problem(Where, f"`{Token}`: no such document")
 
 
+def CheckVariables(Where, Text):
+    for Name in re.findall(r"(?:-D|\b)(JULIASET_[A-Z0-9_]*[A-Z0-9])\b", Text):
+        if not re.search(r"\b" + Name + r"\b", CodeText):
+            Problem(Where, f"{Name}: no code, build file or script uses it")
+
+
 def CheckCodeName(Where, Token):
     if re.fullmatch(r"[A-Z]\w*\.[A-Z][a-z0-9]+[A-Z]\w*", Token) and Token not in Cases:
         Problem(Where, f"`{Token}`: no such GoogleTest case in tests/")
@@ -231,6 +238,7 @@ def CheckDocument(Document):
             continue
         if InCode:
             CheckCommands(Where, Line)
+            CheckVariables(Where, Line)
             for Token in Line.split("#")[0].split():
                 if "/" in Token and not re.match(r"^-", Token):
                     CheckPath(Where, Token, Folder)
@@ -243,6 +251,7 @@ def CheckDocument(Document):
             if " " not in Span.strip():
                 CheckPath(Where, Span.strip(), Folder)
             CheckCodeName(Where, Span.strip())
+            CheckVariables(Where, Span)
         CheckCommands(Where, re.sub(r"`[^`]*`", "", Line))
         for M in re.finditer(r"\b(configure|build|test|workflow) presets? ((?:`[^`]+`(?:,? and |,? or |, )?)+)",
                              Line):
