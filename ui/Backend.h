@@ -30,6 +30,12 @@ class TFormPeer {
   virtual TScreenSize OuterSize() const { return {}; }
   // Puts the window's outer top-left corner here.
   virtual void MoveTo(TScreenPoint) {}
+  // The DPI of the screen where the window is, and the DPI its client area is laid out at;
+  // 96 each where the platform scales the window for the program (Qt) or the back end fits
+  // it itself (the page). A window too large for the work area is laid out at a lower DPI.
+  virtual int ScreenDpi() const { return DesignDpi; }
+  virtual int LayoutDpi() const { return DesignDpi; }
+  virtual void LayOutAt(int) {}
   virtual void Show() = 0;
   // Has assistive technology say this, politely (after what it is saying now).
   virtual void Announce(const std::string&) {}

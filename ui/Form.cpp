@@ -63,8 +63,17 @@ void TForm::Place() {
   // would leave the button out of reach.
   const TScreenPoint Stored{Left, Top};
   if (const auto WorkArea = FPeer->WorkAreaAt(Stored)) {
+    // Where the whole window would not fit at the screen's scale, the form is laid out
+    // smaller, as far as one screen pixel to a pixel of its layout.
     const TScreenSize Outer = FPeer->OuterSize();
-    FPeer->MoveTo(PlaceWindow(*WorkArea, Outer.Width, Outer.Height, Stored));
+    const int Layout = FPeer->LayoutDpi();
+    const TScreenSize Frame{Outer.Width - ScaleToDpi(ClientWidth, Layout),
+                            Outer.Height - ScaleToDpi(ClientHeight, Layout)};
+    const TWindowFit Fit =
+        FitWindow(*WorkArea, {ClientWidth, ClientHeight}, Frame, FPeer->ScreenDpi(), Stored);
+    if (Fit.Dpi != Layout)
+      FPeer->LayOutAt(Fit.Dpi);
+    FPeer->MoveTo(Fit.At);
   }
 }
 

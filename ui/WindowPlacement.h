@@ -39,3 +39,36 @@ constexpr TScreenPoint PlaceWindow(const TScreenRect& WorkArea, int OuterWidth, 
   return {PlaceOnAxis(WorkArea.Left, WorkArea.Width, OuterWidth, Stored.X),
           PlaceOnAxis(WorkArea.Top, WorkArea.Height, OuterHeight, Stored.Y)};
 }
+
+// A window's layout is given at 96 pixels an inch; a screen scaled up lays it out at its own
+// DPI, each size rounded to the nearest pixel (half away from zero, as Windows' MulDiv).
+inline constexpr int DesignDpi = 96;
+constexpr int ScaleToDpi(int Value, int Dpi) {
+  return (Value * Dpi + DesignDpi / 2) / DesignDpi;
+}
+
+struct TWindowFit {
+  // What the window's client area is laid out at.
+  int Dpi = DesignDpi;
+  TScreenPoint At;
+};
+
+// The scale and place of a window whose client area is DesignClient at 96 DPI, on a screen
+// of ScreenDpi, with a frame that adds Frame to it (at the screen's scale; it does not change
+// with the client area's). Where the whole window fits the work area at the screen's DPI, it
+// is laid out at that; otherwise at the largest DPI below it at which it fits, but never
+// below 96, so that a pixel of the layout (a picture pixel) is never less than a screen
+// pixel. Then PlaceWindow places it.
+constexpr TWindowFit FitWindow(const TScreenRect& WorkArea, TScreenSize DesignClient,
+                               TScreenSize Frame, int ScreenDpi, TScreenPoint Stored) {
+  const auto Fits = [&](int Dpi) {
+    return ScaleToDpi(DesignClient.Width, Dpi) + Frame.Width <= WorkArea.Width &&
+           ScaleToDpi(DesignClient.Height, Dpi) + Frame.Height <= WorkArea.Height;
+  };
+  int Dpi = ScreenDpi;
+  while (Dpi > DesignDpi && !Fits(Dpi))
+    --Dpi;
+  const int Width = ScaleToDpi(DesignClient.Width, Dpi) + Frame.Width;
+  const int Height = ScaleToDpi(DesignClient.Height, Dpi) + Frame.Height;
+  return {Dpi, PlaceWindow(WorkArea, Width, Height, Stored)};
+}
