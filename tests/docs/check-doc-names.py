@@ -23,9 +23,10 @@ What counts as naming, by rule rather than by a list of exceptions:
   TEST, TEST_F or TEST_P of that suite and case in tests/; a benchmark, `BM_Name` or
   `BM_Name<...>`: one of that name in bench/; a JULIASET_ variable or option, in backticks or
   in a code block: one the code, the build or the scripts use.
+Every document but the first (README.md) is linked from another, so that a reader finds it.
 Outside input (a URL, an absolute or installed path, a name with "..." in it) is not checked.
 Usage: check-doc-names.py <source folder> [--expect-marked] [<document>...]
-(default: README.md and docs/*.md; --expect-marked: the checker's own test, see names-fixture.md)
+(default: README.md and docs/*.md, the first the entry; --expect-marked: the checker's own test, see names-fixture.md)
 """
 import fnmatch
 import json
@@ -174,11 +175,16 @@ def CheckCodeName(Where, Token):
         Problem(Where, f"`{Token}`: no such benchmark in bench/")
 
 
+Linked = set()
+
+
 def CheckLink(Where, Target, Document):
     if re.match(r"^[a-z]+:", Target):
         return
     Path, _, Anchor = Target.partition("#")
     Full = os.path.normpath(os.path.join(os.path.dirname(Document), Path)) if Path else Document
+    if Full != Document:
+        Linked.add(Full)
     if Full not in Paths:
         Problem(Where, f"link ({Target}): no such file or folder")
     elif Anchor and Full.endswith(".md") and Anchor not in Anchors(os.path.join(Root, Full)):
@@ -295,6 +301,9 @@ if len(sys.argv) > 2:
     Documents = [os.path.relpath(os.path.abspath(D), Root) for D in sys.argv[2 + Marked:]]
 for Document in Documents:
     CheckDocument(Document)
+for Document in Documents[1:]:
+    if Document not in Linked:
+        Problem(f"{Document}:1", f"no other document links to it (list it in {Documents[0]})")
 if Marked:
     # The checker's own test: it reports exactly the lines marked <!-- fails -->.
     Expected = set()
