@@ -207,12 +207,15 @@ def CheckLabelRegex(Where, Regex):
             Problem(Where, f"-L {Regex}: '{Word}' is no label")
 
 
-def CheckCommands(Where, Text):
-    """The commands in a line: scripts, presets, stages, labels."""
+def CheckCommands(Where, Text, Prose=False):
+    """The commands in a line: scripts, presets, stages, labels (in prose only the scripts: the
+    words after a name there are not its arguments)."""
     for M in re.finditer(r"(?<![\w/.-])scripts/([\w.-]+)", Text):
         Script = os.path.join(Root, "scripts", M.group(1))
         if not (os.path.isfile(Script) and os.access(Script, os.X_OK)):
             Problem(Where, f"scripts/{M.group(1)}: no such executable script")
+    if Prose:
+        return
     for M in re.finditer(r"(?<![\w/.-])scripts/test((?: +[a-z][\w-]*)+)", Text):
         for Stage in M.group(1).split():
             if Stage not in Stages:
@@ -258,7 +261,7 @@ def CheckDocument(Document):
                 CheckPath(Where, Span.strip(), Folder)
             CheckCodeName(Where, Span.strip())
             CheckVariables(Where, Span)
-        CheckCommands(Where, re.sub(r"`[^`]*`", "", Line))
+        CheckCommands(Where, re.sub(r"`[^`]*`", "", Line), Prose=True)
         for M in re.finditer(r"\b(configure|build|test|workflow) presets? ((?:`[^`]+`(?:,? and |,? or |, )?)+)",
                              Line):
             for Name in re.findall(r"`([^`]+)`", M.group(2)):
