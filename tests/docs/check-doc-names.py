@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails, naming document, line and name, where README.md or docs/*.md names something that
 is not there: a file or folder of the repository, a build folder, a preset, a stage of
-scripts/test, a ctest label, a heading a link points to.
+scripts/test, a ctest label, a heading a link points to, a test, a benchmark, an option.
 
 What counts as naming, by rule rather than by a list of exceptions:
 - a relative link or image, [text](path#heading): the path, from the document's folder, and
@@ -22,7 +22,10 @@ What counts as naming, by rule rather than by a list of exceptions:
 - a GoogleTest case in backticks, `Suite.SomeCase` (a case name of two words or more): a
   TEST, TEST_F or TEST_P of that suite and case in tests/; a benchmark, `BM_Name` or
   `BM_Name<...>`: one of that name in bench/; a JULIASET_ variable or option, in backticks or
-  in a code block: one the code, the build or the scripts use.
+  in a code block: one the code, the build or the scripts use; a name in backticks in
+  lowercase_with_underscores (a test, a target, a function): one the code, the build or the
+  scripts use, or the name of a test a CMake file registers (${...} in it stands for any
+  name, and a * in the document's name for any text).
 Every document but the first (README.md) is linked from another, so that a reader finds it.
 Outside input (a URL, an absolute or installed path, a name with "..." in it) is not checked.
 Usage: check-doc-names.py <source folder> [--expect-marked] [<document>...]
@@ -89,6 +92,18 @@ for F in Files:
             r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\(\s*(\w+)\s*,\s*(\w+)\s*\)", Text)}
         if F.startswith("bench/"):
             Benchmarks |= set(re.findall(r"\bBM_\w+", Text))
+
+# The names of the tests the CMake files register, as patterns.
+TestNames = []
+for M in re.finditer(r"\b(?:juliaset_add_test|juliaset_add_test_shards|add_test)\(\s*NAME\s+([^\s)]+)"
+                     r"(?:\s+SHARDS)?", CodeText):
+    Pattern = re.sub(r"\\\$\\\{[^}]*\\\}", "[a-z0-9_]+", re.escape(M.group(1)))
+    if re.search(r"[a-z]", Pattern.replace("[a-z0-9_]+", "")):  # not the registering functions' own
+        TestNames.append(re.compile(Pattern + ("(_shard_[0-9]+)?" if "SHARDS" in M.group(0) else "")))
+
+# A name each pattern stands for, its ${...} taken as "x".
+TestSamples = [re.sub(r"\(_shard_\[0-9\]\+\)\?$", "", P.pattern).replace("[a-z0-9_]+", "x").replace("\\", "")
+               for P in TestNames]
 
 with open(os.path.join(Root, "CMakePresets.json")) as Stream:
     PresetFile = json.load(Stream)
@@ -168,6 +183,12 @@ def CheckVariables(Where, Text):
 
 
 def CheckCodeName(Where, Token):
+    if re.fullmatch(r"[a-z0-9]+(_[a-z0-9*]+)+", Token) and not re.search(r"\b" + re.escape(Token) + r"\b", CodeText):
+        # Either the name, its * taken as a name, is a test's, or its * covers a test's name.
+        Name = Token.replace("*", "x")
+        if not any(P.fullmatch(Name) for P in TestNames) and not any(
+                fnmatch.fnmatchcase(Sample, Token) for Sample in TestSamples):
+            Problem(Where, f"`{Token}`: no test of that name, and no code, build file or script uses it")
     if re.fullmatch(r"[A-Z]\w*\.[A-Z][a-z0-9]+[A-Z]\w*", Token) and Token not in Cases:
         Problem(Where, f"`{Token}`: no such GoogleTest case in tests/")
     Benchmark = re.fullmatch(r"(BM_\w+)(<[^<>]*>)?", Token)
