@@ -95,7 +95,7 @@ TEST(JuliaModelPicture, PlotsEachSampleAtItsOwnPosition) {
   for (int y = 1; y < 460; ++y)
     for (int x = 1; x < 630; ++x) {
       const int k = StepAt(x, y);
-      const uint32_t Expected = k == 0 ? 0x00FFFFFFu : ((k * 50u) % 255u) << 16;
+      const uint32_t Expected = k == 0 ? 0x00FFFFFFu : ModelPicture::BlueOfStep(k);
       Mismatches += Pixels[PixelIndex(x, y)] != Expected;
     }
   EXPECT_EQ(Mismatches, 0);

@@ -34,7 +34,7 @@ const TCoordinates& Coordinates();
 int EscapeStep(int c, int r);
 
 // The finished drawing area as 0x00BBGGRR, row-major: white where nothing is plotted, pure
-// blue (k * 50) mod 255 where the sample plotted there escaped at step k.
+// blue by the ramp (ModelPicture::BlueOfStep) where the sample plotted there escaped at step k.
 const std::vector<std::uint32_t>& Picture();
 
 }  // namespace ModelTables

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PictureGrid.h"
+#include "WindowFacts.h"
 
 struct TKnownSample {
   int Column, Row, Step;
@@ -44,12 +45,7 @@ TTopRowSteps CountTopRowSteps(TStepAt StepAt) {
   return Counts;
 }
 
-// The blue of a sample that escaped at Step, as the description's (k * 50) mod 255 gives it,
-// worked out by hand where the ramp wraps.
-struct TShade {
-  int Step;
-  std::uint32_t Blue;
-};
-inline constexpr TShade BlueRamp[] = {{1, 50},  {2, 100}, {3, 150}, {4, 200}, {5, 250},
-                                      {6, 45},  {7, 95},  {51, 0},  {52, 50}, {102, 0},
-                                      {153, 0}, {204, 0}, {255, 0}, {256, 50}};
+// The blue of a sample that escaped at Step, as the ramp's rule gives it, worked out by hand
+// where the ramp wraps (window.json).
+using TShade = WindowFacts::TShade;
+inline constexpr const auto& BlueRamp = WindowFacts::BlueShades;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "PictureGrid.h"
+#include "WindowFacts.h"
 
 namespace ModelPicture {
 
-// Colour of a sample that escaped at step k, as 0x00BBGGRR: pure blue (k * 50) mod 255.
+// Colour of a sample that escaped at step k, as 0x00BBGGRR: pure blue by the ramp's rule
+// (window.json), (k * 50) mod 255.
 inline constexpr std::uint32_t BlueOfStep(int k) {
-  return static_cast<std::uint32_t>((k * 50) % 255) << 16;
+  return static_cast<std::uint32_t>((k * WindowFacts::BluePerStep) % WindowFacts::BlueModulo) << 16;
 }
 
 // Pixel (x, y) at PictureGrid::PixelIndex(x, y): white where nothing was plotted, else the

@@ -1,6 +1,9 @@
-// The main window as its description lays it out, written down once for the tests. The form's
-// Left and Top are on the screen; the children's boxes are in the form's client area.
+// The main window as its description lays it out, for the tests: the values of window.json
+// (through WindowFacts.h), which the page's tests read too. The form's Left and Top are on the
+// screen; the children's boxes are in the form's client area.
 #pragma once
+
+#include "WindowFacts.h"
 
 namespace WindowLayout {
 
@@ -10,14 +13,18 @@ struct TBox {
   constexpr int Bottom() const { return Top + Height; }
 };
 
-inline constexpr int FormLeft = 309;
-inline constexpr int FormTop = 186;
-inline constexpr int ClientWidth = 650;
-inline constexpr int ClientHeight = 515;
-inline constexpr TBox Button1{8, 480, 75, 25};
-inline constexpr TBox PaintBox1{8, 8, 630, 460};
+inline constexpr const char* Caption = WindowFacts::FormCaption;
+inline constexpr const char* ButtonCaption = WindowFacts::ButtonCaption;
+inline constexpr int FormLeft = WindowFacts::FormLeft;
+inline constexpr int FormTop = WindowFacts::FormTop;
+inline constexpr int ClientWidth = WindowFacts::ClientWidth;
+inline constexpr int ClientHeight = WindowFacts::ClientHeight;
+inline constexpr TBox Button1{WindowFacts::Button1Box[0], WindowFacts::Button1Box[1],
+                              WindowFacts::Button1Box[2], WindowFacts::Button1Box[3]};
+inline constexpr TBox PaintBox1{WindowFacts::PaintBox1Box[0], WindowFacts::PaintBox1Box[1],
+                                WindowFacts::PaintBox1Box[2], WindowFacts::PaintBox1Box[3]};
 
 // The application icon's images, in pixels a side.
-inline constexpr int IconSizes[] = {16, 32, 48, 64, 128, 256};
+inline constexpr const auto& IconSizes = WindowFacts::IconSizes;
 
 }  // namespace WindowLayout
