@@ -191,7 +191,9 @@ export class Page {
     const keys = {
       ' ': {key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' '},
       Enter: {key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r'},
+      NumpadEnter: {key: 'Enter', code: 'NumpadEnter', windowsVirtualKeyCode: 13, text: '\r', location: 3, isKeypad: true},
     };
+    keys.Space = keys[' '];
     const k = keys[key];
     await this.send('Input.dispatchKeyEvent', {type: 'keyDown', ...k});
     for (let i = 0; i < repeats; ++i) await this.send('Input.dispatchKeyEvent', {type: 'keyDown', ...k, autoRepeat: true});

@@ -13,6 +13,7 @@ import {pathToFileURL} from 'node:url';
 import {serve} from '../../ui/web/serve.mjs';
 import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, waitForEvents, windowShown} from './page-checks.mjs';
 import {decodePng, differences, Height, modelPicture, readEscapeSteps, Width} from './picture.mjs';
+import {box, facts} from './window-facts.mjs';
 
 const [buildDir, tablePath, caseName] = process.argv.slice(2);
 const puppeteer = createRequire(join(process.env.JULIASET_NODE_MODULES || '.', 'x.js'))('puppeteer-core');
@@ -72,15 +73,16 @@ const click = ({page, evaluate}) => async () => {
 const cases = {
   async layout(browser, url) {
     const {evaluate, errors} = await open(browser, url);
-    equal(await evaluate('document.title'), 'Form1', 'the page title');
+    const {form} = facts;
+    equal(await evaluate('document.title'), form.caption, 'the page title');
     const [client, button, canvas, frame] = await Promise.all(
         ['.juliaset-client', '.juliaset-button', '.juliaset-paintbox', '.juliaset-window'].map((s) => evaluate(rect(s))));
-    equal(client.slice(2), [650, 515], 'the client area');
+    equal(client.slice(2), [form.clientWidth, form.clientHeight], 'the client area');
     const relative = (r) => [r[0] - client[0], r[1] - client[1], r[2], r[3]];
-    equal(relative(button), [8, 480, 75, 25], 'the button');
-    equal(relative(canvas), [8, 8, 630, 460], 'the drawing area');
-    equal(frame.slice(0, 2), [309, 186], 'the window on the page');
-    equal(await evaluate(`document.querySelector('.juliaset-button').textContent`), 'Draw', 'the caption');
+    equal(relative(button), box(facts.button), 'the button');
+    equal(relative(canvas), box(facts.paintBox), 'the drawing area');
+    equal(frame.slice(0, 2), [form.left, form.top], 'the window on the page');
+    equal(await evaluate(`document.querySelector('.juliaset-button').textContent`), facts.button.caption, 'the caption');
     equal(await evaluate('document.activeElement.className'), 'juliaset-button', 'the focus');
     equal(errors, [], 'uncaught in the page');
   },

@@ -7,10 +7,13 @@ import {dirname, resolve} from 'node:path';
 import {Browser, serve, sleep} from './browser.mjs';
 import {canvasDifferences, check, drawButtonCentre, equal, handledEvents as handled, waitForEvents as waitForHandled} from './page-checks.mjs';
 import {decodePng, differences, Height, modelPicture, nearestDifferences, pixelAt, prefixColumn, readEscapeSteps, White, Width} from './picture.mjs';
+import {box, facts, keysOnTheButton} from './window-facts.mjs';
 
 const [buildDir, tablePath, caseName, screenshotPath] = process.argv.slice(2);
 const model = modelPicture(readEscapeSteps(tablePath));
-const PictureName = 'The Julia set of z² − 0.885';
+const {form, button, paintBox, texts} = facts;
+// The page's window, frame and title bar included, in CSS pixels.
+const WindowSize = [652, 541];
 
 // Opens a page of the build and waits until its window (or its fatal message) shows.
 async function open(browser, file, options) {
@@ -74,6 +77,8 @@ async function expectCanvasIsModel(page, what) {
   check(wrong === null, `${what}, the canvas: ${wrong}`);
 }
 
+const equalArrays = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
 async function drawAndWait(page, press = () => clickDraw(page)) {
   const before = await handledEvents(page);
   await press();
@@ -84,25 +89,26 @@ const cases = {
   // The window as its description gives it, the focus on Draw, and nothing drawn yet.
   async layout(browser) {
     const page = await open(browser, 'juliaset.html');
-    equal(await page.evaluate('document.title'), 'Form1', 'the page title');
-    equal(await page.evaluate(`document.querySelector('.juliaset-title span').textContent`), 'Form1', 'the title bar');
+    equal(await page.evaluate('document.title'), form.caption, 'the page title');
+    equal(await page.evaluate(`document.querySelector('.juliaset-title span').textContent`), form.caption, 'the title bar');
     const g = await geometry(page);
-    equal([g.client.width, g.client.height], [650, 515], 'the client area');
+    equal([g.client.width, g.client.height], [form.clientWidth, form.clientHeight], 'the client area');
     const relative = (r) => [r.left - g.client.left, r.top - g.client.top, r.width, r.height];
-    equal(relative(g.button), [8, 480, 75, 25], 'the button');
-    equal(relative(g.canvas), [8, 8, 630, 460], 'the drawing area');
-    equal([g.frame.left, g.frame.top], [309, 186], 'the window on the page');
+    equal(relative(g.button), box(button), 'the button');
+    equal(relative(g.canvas), box(paintBox), 'the drawing area');
+    equal([g.frame.left, g.frame.top], [form.left, form.top], 'the window on the page');
+    equal([g.frame.width, g.frame.height], WindowSize, 'the window with its frame');
     check(g.client.top > g.frame.top + 16, `no title bar above the client area: ${JSON.stringify(g)}`);
-    equal(await page.evaluate(`document.querySelector('.juliaset-button').textContent`), 'Draw', 'the caption');
+    equal(await page.evaluate(`document.querySelector('.juliaset-button').textContent`), button.caption, 'the caption');
     equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', 'the focus');
 
     // The window background shows through the drawing area until the first Draw.
-    const shot = await decode(page, await page.screenshot({x: g.client.left, y: g.client.top, width: 650, height: 515}));
+    const shot = await decode(page, await page.screenshot({x: g.client.left, y: g.client.top, width: form.clientWidth, height: form.clientHeight}));
     const background = pixelAt(shot, 2, 2);
-    for (let y = 8; y < 468; ++y)
-      for (let x = 8; x < 638; ++x)
+    for (let y = paintBox.top; y < paintBox.top + paintBox.height; ++y)
+      for (let x = paintBox.left; x < paintBox.left + paintBox.width; ++x)
         check(pixelAt(shot, x, y) === background,
-              `before Draw the drawing area shows ${pixelAt(shot, x, y).toString(16)} at (${x - 8}, ${y - 8}), not the background ${background.toString(16)}`);
+              `before Draw the drawing area shows ${pixelAt(shot, x, y).toString(16)} at (${x - paintBox.left}, ${y - paintBox.top}), not the background ${background.toString(16)}`);
     check(background !== White, 'the window background is white: an undrawn area would not show');
   },
 
@@ -118,24 +124,24 @@ const cases = {
     console.log(`Draw in the page: ${times.join(' ms, ')} ms`);
   },
 
-  // Space and Enter press the focused button, also during a Draw.
+  // Space, Enter and the keypad's Enter press the focused button, also during a Draw.
   async keys(browser) {
     const page = await open(browser, 'juliaset.html');
-    await drawAndWait(page, () => page.press(' '));
-    await expectScreenIsModel(page, 'after Space');
-    await drawAndWait(page, () => page.press('Enter'));
-    await expectScreenIsModel(page, 'after Enter');
+    for (const {name, key} of keysOnTheButton) {
+      await drawAndWait(page, () => page.press(key));
+      await expectScreenIsModel(page, `after ${name}`);
+    }
     // Keys that come during a Draw wait for it, as clicks do (the Draw slowed down, so that it
     // outlasts them).
+    const count = keysOnTheButton.length;
     await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
-    await page.press(' ');
-    await page.press('Enter');
-    check((await handledEvents(page)) === 2, 'the Draw for Space ended before Enter came: make it longer');
-    // Both keys are in: the Draws they queued need not be slow.
+    for (const {key} of keysOnTheButton) await page.press(key);
+    check((await handledEvents(page)) === count, `the Draw for ${keysOnTheButton[0].name} ended before the last key came: make it longer`);
+    // The keys are in: the Draws they queued need not be slow.
     await page.send('Emulation.setCPUThrottlingRate', {rate: 1});
-    await waitForEvents(page, 4);
+    await waitForEvents(page, 2 * count);
     await sleep(300);
-    equal(await handledEvents(page), 4, 'Draws for Space, Enter, Space and Enter');
+    equal(await handledEvents(page), 2 * count, `Draws for ${keysOnTheButton.map(({name}) => name).join(', ')}, twice`);
     await expectScreenIsModel(page, 'after keys during a Draw');
     equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', 'the focus');
   },
@@ -285,14 +291,12 @@ const cases = {
   // else moved left and up as little as it needs; scaled down where it is larger, as long as
   // every picture pixel keeps a device pixel; and below that at the top left, the page scrolling.
   async fit(browser) {
-    // Viewport, ratio, where the window's top-left corner is, and whether it is scaled.
+    // Viewport, ratio, where the window's top-left corner is, and whether it is scaled: the
+    // rows of the placement table that a viewport can be, at a ratio of 1, and the page's own.
+    const placed = facts.placements.filter((p) => p.workArea[0] === 0 && p.workArea[1] === 0 && equalArrays(p.outer, WindowSize));
+    check(placed.length > 0, `window.json has no placement of a window of ${WindowSize} in a viewport`);
     const table = [
-      [[1280, 800, 1], [309, 186], false],
-      [[961, 727, 1], [309, 186], false],
-      [[800, 600, 1], [148, 59], false],
-      [[700, 500, 1], [48, 0], false],
-      [[390, 844, 1], [0, 186], false],
-      [[600, 400, 1], [0, 0], false],
+      ...placed.map((p) => [[p.workArea[2], p.workArea[3], 1], p.at, false]),
       [[640, 400, 2], [157, 0], true],
       [[390, 844, 3], [0, 186], true],
     ];
@@ -310,19 +314,20 @@ const cases = {
         check(g.canvas.width * ratio >= Width && g.canvas.height * ratio >= Height,
               `${what}: the drawing area has fewer device pixels than the picture: ${JSON.stringify(g.canvas)}`);
       } else {
-        equal([g.frame.width, g.frame.height], [652, 541], `the window's size in ${what}`);
+        equal([g.frame.width, g.frame.height], WindowSize, `the window's size in ${what}`);
         const scrolls = await page.evaluate(`[document.documentElement.scrollWidth, document.documentElement.scrollHeight]`);
-        check(scrolls[0] >= at[0] + 652 && scrolls[1] >= at[1] + 541, `${what}: the page does not scroll to the whole window: ${scrolls}`);
+        check(scrolls[0] >= at[0] + WindowSize[0] && scrolls[1] >= at[1] + WindowSize[1], `${what}: the page does not scroll to the whole window: ${scrolls}`);
       }
       await page.send('Target.closeTarget', {targetId: page.targetId});
     }
 
     // A viewport that changes places the window again.
     const page = await open(browser, 'juliaset.html');
-    await page.resize(800, 600);
-    await page.waitFor('the window to move into a viewport of 800 x 600', 10, async () => {
+    const [[width, height], at] = table.find(([, [x, y]]) => x !== form.left && y !== form.top);
+    await page.resize(width, height);
+    await page.waitFor(`the window to move into a viewport of ${width} x ${height}`, 10, async () => {
       const g = await geometry(page);
-      return (Math.round(g.frame.left) === 148 && Math.round(g.frame.top) === 59) || {wait: g.frame};
+      return equalArrays([Math.round(g.frame.left), Math.round(g.frame.top)], at) || {wait: g.frame};
     });
   },
 
@@ -373,21 +378,21 @@ const cases = {
       await page.click(x, y);
       equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', `the focus after a press on ${where}`);
     }
-    await drawAndWait(page, () => page.press(' '));
+    await drawAndWait(page, () => page.press('Space'));
     await expectScreenIsModel(page, 'Space after the presses');
   },
 
-  // Return or Space held down draws once: a repeat of the key is no new press.
+  // A key of the button held down draws once: a repeat of the key is no new press.
   async repeat(browser) {
     const page = await open(browser, 'juliaset.html');
     let draws = 0;
-    for (const key of ['Enter', ' ']) {
+    for (const {name, key} of keysOnTheButton) {
       await page.press(key, 10);
       await waitForEvents(page, ++draws);
       // Any Draw more was queued by now and follows at once: it would end within one Draw's time.
       const last = await page.evaluate(`performance.getEntriesByName('juliaset event').at(-1).duration`);
       await sleep(1.5 * last + 200);
-      equal(await handledEvents(page), draws, `Draws after ${key === ' ' ? 'Space' : key} held for 10 repeats`);
+      equal(await handledEvents(page), draws, `Draws after ${name} held for 10 repeats`);
     }
     await expectScreenIsModel(page, 'after keys held');
   },
@@ -402,7 +407,8 @@ const cases = {
     const live = (nodes) => nodes.filter((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'));
     let nodes = await tree();
     const seen = () => JSON.stringify(nodes.map((n) => [n.role?.value, n.name?.value]).filter(([r]) => r !== 'generic' && r !== 'none'));
-    check(named(nodes, 'image', `${PictureName}, empty`), `no image "${PictureName}, empty" before Draw; the tree: ${seen()}`);
+    const empty = texts.picture + texts.pictureEmpty;
+    check(named(nodes, 'image', empty), `no image "${empty}" before Draw; the tree: ${seen()}`);
     check(named(nodes, 'button', 'Close'), `no button "Close"; the tree: ${seen()}`);
     check(live(nodes).length > 0, `no polite live region; the tree: ${seen()}`);
     await drawAndWait(page);
@@ -414,9 +420,9 @@ const cases = {
     };
     nodes = await page.waitFor('the live region to say that Draw has finished', 10, async () => {
       const now = await tree();
-      return said(now).includes('Draw finished.') ? now : {wait: said(now)};
+      return said(now).includes(texts.drawFinished) ? now : {wait: said(now)};
     });
-    check(named(nodes, 'image', PictureName), `no image "${PictureName}" after Draw; the tree: ${seen()}`);
+    check(named(nodes, 'image', texts.picture), `no image "${texts.picture}" after Draw; the tree: ${seen()}`);
   },
 
   // Every way the page can fail to load says so on the page, with what to do; a slow load says

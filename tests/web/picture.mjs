@@ -3,6 +3,8 @@
 // The one place of these checks for every browser test.
 import {readFileSync} from 'node:fs';
 
+import {blueOfStep} from './window-facts.mjs';
+
 export const Width = 630;
 export const Height = 460;
 export const White = 0xffffff;
@@ -38,7 +40,7 @@ export function modelPicture(escapeStep) {
   for (let x = 1; x < Width; ++x)
     for (let y = 1; y < Height; ++y) {
       const k = escapeStep(x, y);
-      if (k !== 0) pixels[y * Width + x] = (k * 50) % 255;
+      if (k !== 0) pixels[y * Width + x] = blueOfStep(k);
     }
   return pixels;
 }
