@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -122,6 +123,21 @@ TDriverRect TQtWindowDriver::ClientBounds() const {
 
 TDriverRect TQtWindowDriver::Bounds(TWindowPart Child) const {
   return RectOf(Part(Child)->geometry());
+}
+
+TDriverRect TQtWindowDriver::WorkArea() const {
+  return RectOf(Window->screen()->availableGeometry());
+}
+
+TDriverRect TQtWindowDriver::ScreenBounds(TWindowPart Which) const {
+  const QWidget* W = Part(Which);
+  return RectOf(W->isWindow() ? W->frameGeometry()
+                              : QRect(W->mapToGlobal(QPoint(0, 0)), W->size()));
+}
+
+bool TQtWindowDriver::ReachedAtItsCentre(TWindowPart Which) const {
+  const TDriverRect R = ScreenBounds(Which);
+  return QApplication::widgetAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == Part(Which);
 }
 
 int TQtWindowDriver::ChildCount() const {

@@ -26,6 +26,9 @@ class TQtWindowDriver : public TWindowDriver {
   TDriverRect OuterBounds() const override;
   TDriverRect ClientBounds() const override;
   TDriverRect Bounds(TWindowPart Child) const override;
+  TDriverRect WorkArea() const override;
+  TDriverRect ScreenBounds(TWindowPart Which) const override;
+  bool ReachedAtItsCentre(TWindowPart Which) const override;
   int ChildCount() const override;
   bool HasFocus(TWindowPart Part) const override;
   bool IsShown() const override;

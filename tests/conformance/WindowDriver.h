@@ -63,6 +63,11 @@ class TWindowDriver {
   virtual TDriverRect OuterBounds() const = 0;
   virtual TDriverRect ClientBounds() const = 0;
   virtual TDriverRect Bounds(TWindowPart Child) const = 0;
+  // The work area of the screen the window is on: the screen less task bars and docks.
+  virtual TDriverRect WorkArea() const = 0;
+  // A part's rectangle on the screen, and whether a click at its centre would reach it.
+  virtual TDriverRect ScreenBounds(TWindowPart Part) const = 0;
+  virtual bool ReachedAtItsCentre(TWindowPart Part) const = 0;
   virtual int ChildCount() const = 0;
   virtual bool HasFocus(TWindowPart Part) const = 0;
   virtual bool IsShown() const = 0;

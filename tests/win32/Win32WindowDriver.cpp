@@ -224,6 +224,23 @@ TDriverRect TWin32WindowDriver::Bounds(TWindowPart Child) const {
   return RectOf(PlaceOf(Part(Child)));
 }
 
+TDriverRect TWin32WindowDriver::WorkArea() const {
+  RECT Work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+  return RectOf(Work);
+}
+
+TDriverRect TWin32WindowDriver::ScreenBounds(TWindowPart Which) const {
+  RECT R{};
+  GetWindowRect(Part(Which), &R);
+  return RectOf(R);
+}
+
+bool TWin32WindowDriver::ReachedAtItsCentre(TWindowPart Which) const {
+  const TDriverRect R = ScreenBounds(Which);
+  return WindowFromPoint(POINT{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}) == Part(Which);
+}
+
 std::string TWin32WindowDriver::Title() const {
   return Narrow(TextOf(Window));
 }

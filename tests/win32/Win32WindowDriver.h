@@ -68,6 +68,9 @@ class TWin32WindowDriver : public TWindowDriver {
   TDriverRect OuterBounds() const override;
   TDriverRect ClientBounds() const override;
   TDriverRect Bounds(TWindowPart Child) const override;
+  TDriverRect WorkArea() const override;
+  TDriverRect ScreenBounds(TWindowPart Which) const override;
+  bool ReachedAtItsCentre(TWindowPart Which) const override;
   int ChildCount() const override { return static_cast<int>(ChildrenOf(Window).size()); }
   bool HasFocus(TWindowPart Which) const override { return GetFocus() == Part(Which); }
   bool IsShown() const override { return IsWindowVisible(Window); }
