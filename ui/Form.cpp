@@ -67,8 +67,9 @@ void TForm::Place() {
     // smaller, as far as one screen pixel to a pixel of its layout.
     const TScreenSize Outer = FPeer->OuterSize();
     const int Layout = FPeer->LayoutDpi();
-    const TScreenSize Frame{Outer.Width - ScaleToDpi(ClientWidth, Layout),
-                            Outer.Height - ScaleToDpi(ClientHeight, Layout)};
+    const TScreenSize Inner = FPeer->ClientSize().value_or(
+        TScreenSize{ScaleToDpi(ClientWidth, Layout), ScaleToDpi(ClientHeight, Layout)});
+    const TScreenSize Frame{Outer.Width - Inner.Width, Outer.Height - Inner.Height};
     const TWindowFit Fit =
         FitWindow(*WorkArea, {ClientWidth, ClientHeight}, Frame, FPeer->ScreenDpi(), Stored);
     if (Fit.Dpi != Layout)

@@ -73,6 +73,25 @@ HFONT CreateMessageFont(int Dpi) {
   return Font;
 }
 
+RECT VisibleFrame(HWND Window) {
+  using TDwmGetWindowAttribute = HRESULT WINAPI(HWND, DWORD, void*, DWORD);
+  constexpr DWORD ExtendedFrameBounds = 9;  // DWMWA_EXTENDED_FRAME_BOUNDS, Windows Vista
+  // From the system folder only; not imported, so that the program starts without it.
+  static auto* const GetAttribute = [] {
+    const HMODULE Dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return Dwm == nullptr ? nullptr
+                          : reinterpret_cast<TDwmGetWindowAttribute*>(reinterpret_cast<void*>(
+                                GetProcAddress(Dwm, "DwmGetWindowAttribute")));
+  }();
+  RECT Frame{};
+  if (GetAttribute != nullptr &&
+      SUCCEEDED(GetAttribute(Window, ExtendedFrameBounds, &Frame, sizeof Frame)) &&
+      Frame.right > Frame.left && Frame.bottom > Frame.top)
+    return Frame;
+  GetWindowRect(Window, &Frame);
+  return Frame;
+}
+
 void EnableNonClientScaling(HWND Window) {
   // Per-Monitor V2 scales the title bar and frame by itself; the first per-monitor mode of
   // Windows 10 does so only when asked, while the window is being made.

@@ -28,7 +28,7 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
                               nullptr, Win32::Instance(), this);
     if (FHandle == nullptr)
       throw Exception("cannot create the window of " + Form.Name + ": " + Win32::LastErrorText());
-    FDpi = Win32::WindowDpi(FHandle);
+    FDpi = FLayoutDpi = Win32::WindowDpi(FHandle);
     if (FDpi != Win32::DesignDpi) {
       const SIZE Scaled = OuterSize(FDpi);
       SetWindowPos(FHandle, nullptr, 0, 0, Scaled.cx, Scaled.cy,
@@ -52,13 +52,35 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
     const RECT& Work = Info.rcWork;
     return TScreenRect{Work.left, Work.top, Work.right - Work.left, Work.bottom - Work.top};
   }
+  // The frame as it is seen: on Windows 10 and 11 the window's rectangle holds invisible
+  // resize borders too, which would lift a window that fits, and leave a gap at the edge.
   TScreenSize OuterSize() const override {
-    RECT Outer{};
-    GetWindowRect(FHandle, &Outer);
+    const RECT Outer = Win32::VisibleFrame(FHandle);
     return {Outer.right - Outer.left, Outer.bottom - Outer.top};
   }
   void MoveTo(TScreenPoint At) override {
-    SetWindowPos(FHandle, nullptr, At.X, At.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT Window{};
+    GetWindowRect(FHandle, &Window);
+    const RECT Visible = Win32::VisibleFrame(FHandle);
+    SetWindowPos(FHandle, nullptr, At.X - (Visible.left - Window.left),
+                 At.Y - (Visible.top - Window.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  int ScreenDpi() const override { return FDpi; }
+  // Wine makes a window no larger than its screen.
+  std::optional<TScreenSize> ClientSize() const override {
+    RECT Client{};
+    GetClientRect(FHandle, &Client);
+    return TScreenSize{Client.right, Client.bottom};
+  }
+  int LayoutDpi() const override { return FLayoutDpi; }
+  void LayOutAt(int Dpi) override {
+    FLayoutDpi = Dpi;
+    const SIZE Outer = OuterSize(FDpi);
+    SetWindowPos(FHandle, nullptr, 0, 0, Outer.cx, Outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const TChild& Child : FChildren)
+      Place(Child);
   }
 
   void Show() override { ShowWindow(FHandle, SW_SHOWNORMAL); }
@@ -125,7 +147,7 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
         return ScaledSize(static_cast<int>(WParam), *reinterpret_cast<SIZE*>(LParam));
       case WM_DPICHANGED: {
         // The window has moved to a screen of another scale: Windows suggests where it goes.
-        FDpi = HIWORD(WParam);
+        FDpi = FLayoutDpi = HIWORD(WParam);
         const RECT& Suggested = *reinterpret_cast<const RECT*>(LParam);
         SetWindowPos(FHandle, nullptr, Suggested.left, Suggested.top,
                      Suggested.right - Suggested.left, Suggested.bottom - Suggested.top,
@@ -145,9 +167,11 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
     bool UsesFont;
   };
 
+  // At the screen's DPI, the client area laid out at the form's.
   SIZE OuterSize(int Dpi) const {
-    return Win32::OuterSize(Win32::Scale(FForm.ClientWidth, Dpi),
-                            Win32::Scale(FForm.ClientHeight, Dpi), FormStyle, FormExStyle, Dpi);
+    const int Layout = Dpi == FDpi ? FLayoutDpi : Dpi;
+    return Win32::OuterSize(Win32::Scale(FForm.ClientWidth, Layout),
+                            Win32::Scale(FForm.ClientHeight, Layout), FormStyle, FormExStyle, Dpi);
   }
 
   // The stored size stays exact at the new DPI; a size the user chose scales with it.
@@ -156,29 +180,33 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
       return FALSE;
     RECT Client;
     GetClientRect(FHandle, &Client);
-    if (Client.right == Win32::Scale(FForm.ClientWidth, FDpi) &&
-        Client.bottom == Win32::Scale(FForm.ClientHeight, FDpi)) {
+    if (Client.right == Win32::Scale(FForm.ClientWidth, FLayoutDpi) &&
+        Client.bottom == Win32::Scale(FForm.ClientHeight, FLayoutDpi)) {
       Size = OuterSize(NewDpi);
     } else {
-      Size = Win32::OuterSize(MulDiv(Client.right, NewDpi, FDpi),
-                              MulDiv(Client.bottom, NewDpi, FDpi), FormStyle, FormExStyle, NewDpi);
+      Size = Win32::OuterSize(MulDiv(Client.right, NewDpi, FLayoutDpi),
+                              MulDiv(Client.bottom, NewDpi, FLayoutDpi), FormStyle, FormExStyle,
+                              NewDpi);
     }
     return TRUE;
   }
 
   void Place(const TChild& Child) const {
-    const RECT R = Win32::Scale(Child.Bounds, FDpi);
+    const RECT R = Win32::Scale(Child.Bounds, FLayoutDpi);
     SetWindowPos(Child.Handle, nullptr, R.left, R.top, R.right - R.left, R.bottom - R.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (Child.UsesFont)
-      SendMessageW(Child.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Win32::MessageFont(FDpi)),
-                   TRUE);
+      SendMessageW(Child.Handle, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(Win32::MessageFont(FLayoutDpi)), TRUE);
   }
 
   TForm& FForm;
   HWND FHandle = nullptr;
   HWND FFocused = nullptr;
+  // The screen's, and the one the client area is laid out at: lower where the window would
+  // not fit the work area at the screen's.
   int FDpi = Win32::DesignDpi;
+  int FLayoutDpi = Win32::DesignDpi;
   std::vector<TChild> FChildren;
   int FNextControlId = FirstControlId;
 };

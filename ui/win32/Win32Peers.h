@@ -40,6 +40,9 @@ int WindowDpi(HWND Window);
 // The outer size of a window of that style whose client area has that size, at a DPI.
 SIZE OuterSize(int ClientWidth, int ClientHeight, DWORD Style, DWORD ExStyle, int Dpi);
 HFONT CreateMessageFont(int Dpi);
+// A top-level window's frame as it is seen (DWM's extended frame bounds), or its rectangle
+// where there is no DWM.
+RECT VisibleFrame(HWND Window);
 // For a top-level window, on WM_NCCREATE.
 void EnableNonClientScaling(HWND Window);
 
