@@ -15,8 +15,9 @@ unzip -q "$Zip" -d "$Work"
 Folder=$(basename "$Zip" .zip)
 Listed=$(cd "$Work" && find . -type f | sort | tr '\n' ' ')
 Wanted=""
-for File in LICENSE juliaset-128.png juliaset-16.png juliaset-256.png juliaset-32.png \
-  juliaset-48.png juliaset-64.png juliaset-sw.js juliaset.html juliaset.webmanifest; do
+for File in LICENSE juliaset-128.png juliaset-16.png juliaset-192.png juliaset-256.png juliaset-32.png \
+  juliaset-48.png juliaset-512.png juliaset-64.png juliaset-maskable-512.png juliaset-sw.js juliaset.html \
+  juliaset.webmanifest; do
   Wanted+="./$Folder/$File "
 done
 if [[ $Listed != "$Wanted" ]]; then

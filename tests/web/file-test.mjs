@@ -15,10 +15,11 @@ const browser = await Browser.launch();
 try {
   const page = await browser.newPage();
   const evaluate = (e) => page.evaluate(e);
+  // What the browser itself says in the console: a refused file, say.
+  const logged = [];
+  page.on('Log.entryAdded', ({entry}) => logged.push(entry));
+  await page.send('Log.enable');
   await page.goto(url);
-  // What keeps a page of three files from loading there: a file may not fetch its neighbours.
-  equal(await evaluate(`fetch('juliaset.webmanifest').then(() => 'fetched', () => 'refused')`), 'refused',
-        'a fetch of a file beside the page (the browser is not as it comes)');
   await windowShown(evaluate);
   const {x, y} = await drawButtonCentre(evaluate);
   await page.click(x, y);
@@ -26,6 +27,12 @@ try {
   const wrong = await canvasDifferences(evaluate, modelPicture(readEscapeSteps(tablePath)));
   check(wrong === null, `Draw in ${url}: ${wrong}`);
   check(page.errors.length === 0, `uncaught in the page: ${page.errors}`);
+  const errors = [...logged.filter((e) => e.level === 'error').map((e) => e.text),
+                  ...page.console.filter((m) => m.type === 'error').map((m) => m.text)];
+  equal(errors, [], 'errors in the console');
+  // What keeps a page of three files from loading there: a file may not fetch its neighbours.
+  equal(await evaluate(`fetch('juliaset.webmanifest').then(() => 'fetched', () => 'refused')`), 'refused',
+        'a fetch of a file beside the page (the browser is not as it comes)');
 } finally {
   await browser.close();
 }

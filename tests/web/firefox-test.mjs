@@ -11,7 +11,7 @@ import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {serve} from '../../ui/web/serve.mjs';
-import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, waitForEvents, windowShown} from './page-checks.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, waitFor, waitForEvents, windowShown} from './page-checks.mjs';
 import {decodePng, differences, Height, modelPicture, readEscapeSteps, Width} from './picture.mjs';
 import {box, facts} from './window-facts.mjs';
 
@@ -35,9 +35,9 @@ async function launch() {
   return {browser, profile};
 }
 
-async function open(browser, url) {
+async function open(browser, url, viewport = {width: 1280, height: 800}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1280, height: 800});
+  await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url, {timeout: 20000});
@@ -99,6 +99,49 @@ const cases = {
     await draw(opened, () => opened.page.keyboard.press(' '));
     await expectDrawIsModel(opened, 'after Space');
     equal(await opened.evaluate('document.activeElement.className'), 'juliaset-button', 'the focus');
+  },
+
+  // Placed once the page has settled, as in Chromium: Firefox shows scrollbars while the page
+  // overflows, and the window goes where the whole viewport has room for it, not where it
+  // would go beside scrollbars that are gone once it has moved.
+  async fit(browser, url) {
+    // Viewport, ratio, the window's place, and its scale (1, or whole and touching an edge):
+    // where the window fits, Chromium's places. (Where it does not, the page scrolls, and the
+    // room left beside Firefox's scrollbars is less than beside Chromium's hidden ones.)
+    const table = [
+      [[800, 600, 1], [148, 59], 1],
+      [[640, 400, 2], [157, 0], 'fit'],
+      [[390, 844, 3], [0, 186], 'fit'],
+    ];
+    const placed = async (evaluate) => {
+      const [left, top, width, height] = await evaluate(rect('.juliaset-window'));
+      const [viewWidth, viewHeight] = await evaluate('[innerWidth, innerHeight]');
+      return {at: [Math.round(left), Math.round(top)], scale: Math.round(width / 652 * 1000) / 1000,
+              touches: Math.abs(Math.max(left + width - viewWidth, top + height - viewHeight)) < 1,
+              scrollbars: await evaluate('[innerWidth - document.documentElement.clientWidth, innerHeight - document.documentElement.clientHeight]')};
+    };
+    const expectPlaced = async (evaluate, at, scale, what) => {
+      const seen = await waitFor(`the window placed in ${what}`, 10, async () => {
+        const now = await placed(evaluate);
+        return now.at[0] === at[0] && now.at[1] === at[1] ? now : {wait: now};
+      });
+      if (scale === 1) equal(seen.scale, 1, `the window's scale in ${what}`);
+      else check(seen.scale < 1 && seen.touches, `${what}: the window is not scaled to touch the viewport's edge: ${JSON.stringify(seen)}`);
+      equal(seen.scrollbars, [0, 0], `scrollbars in ${what}`);
+    };
+    for (const [[width, height, ratio], at, scale] of table) {
+      const page = await browser.newPage();
+      await page.setViewport({width, height, deviceScaleFactor: ratio});
+      await page.goto(url, {timeout: 20000});
+      const evaluate = (expression) => page.evaluate(expression);
+      await windowShown(evaluate);
+      await expectPlaced(evaluate, at, scale, `a viewport of ${width} x ${height} at ratio ${ratio}`);
+      await page.close();
+    }
+    const {page, evaluate} = await open(browser, url, {width: 1366, height: 768});
+    await expectPlaced(evaluate, [309, 186], 1, 'a viewport of 1366 x 768');
+    await page.setViewport({width: 800, height: 600});
+    await expectPlaced(evaluate, [148, 59], 1, 'a viewport resized from 1366 x 768 to 800 x 600');
   },
 
   // The page in one file, from disk, under Firefox's default rule for files.

@@ -35,13 +35,24 @@ const cases = {
     check(manifestUrl.endsWith('/juliaset.webmanifest'), `the manifest: ${manifestUrl}`);
     const manifest = JSON.parse(data);
     const sizes = [];
-    for (const {src, sizes: stated, type} of manifest.icons) {
+    for (const {src, sizes: stated, type, purpose = 'any'} of manifest.icons) {
       equal(type, 'image/png', `${src}'s type`);
       equal(pngSize(readFileSync(resolve(buildDir, src))), stated, `${src}'s size`);
-      sizes.push(stated);
+      sizes.push(`${stated} ${purpose}`);
     }
-    for (const wanted of ['16x16', '32x32', '256x256'])
+    // What launchers and install prompts ask for: 192 and 512 pixels, and one a mask may cut.
+    for (const wanted of ['16x16 any', '32x32 any', '192x192 any', '256x256 any', '512x512 any', '512x512 maskable'])
       check(sizes.includes(wanted), `no icon of ${wanted} in ${sizes}`);
+    // A maskable icon is opaque to its corners: a mask shows no hole.
+    const maskable = manifest.icons.find((i) => i.purpose === 'maskable');
+    const corners = await page.evaluate(`(async () => {
+      const image = await createImageBitmap(await (await fetch('${maskable.src}')).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const w = image.width - 1, h = image.height - 1;
+      return [[0, 0], [w, 0], [0, h], [w, h]].map(([x, y]) => context.getImageData(x, y, 1, 1).data[3]); })()`);
+    equal(corners, [255, 255, 255, 255], `${maskable.src}'s corners' alpha`);
     const {installabilityErrors} = await waitFor('the service worker to be found', 10, async () => {
       const answer = await page.send('Page.getInstallabilityErrors');
       return answer.installabilityErrors.length === 0 ? answer : {wait: answer.installabilityErrors};

@@ -2,7 +2,7 @@
 // compared with the model's picture pixel for pixel.
 // Usage: node page-test.mjs <build folder> <model table> <case> [<screenshot>]
 import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
-import {dirname, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 
 import {Browser, serve, sleep} from './browser.mjs';
 import {canvasDifferences, check, drawButtonCentre, equal, handledEvents as handled, waitForEvents as waitForHandled} from './page-checks.mjs';
@@ -101,6 +101,10 @@ const cases = {
     check(g.client.top > g.frame.top + 16, `no title bar above the client area: ${JSON.stringify(g)}`);
     equal(await page.evaluate(`document.querySelector('.juliaset-button').textContent`), button.caption, 'the caption');
     equal(await page.evaluate(`document.activeElement.className`), 'juliaset-button', 'the focus');
+    // With a mouse, a control takes a press only where it is drawn.
+    equal(await page.evaluate(`[[${g.button.left + 2}, ${g.button.top - 1}], [${g.button.left + 2}, ${g.button.top + g.button.height + 1}]]
+      .map(([x, y]) => !!document.elementFromPoint(x - scrollX, y - scrollY).closest('.juliaset-button'))`), [false, false],
+          'the button just above and below it');
 
     // The window background shows through the drawing area until the first Draw.
     const shot = await decode(page, await page.screenshot({x: g.client.left, y: g.client.top, width: form.clientWidth, height: form.clientHeight}));
@@ -340,6 +344,25 @@ const cases = {
     await page.tap(x, y);
     await waitForEvents(page, 1);
     await expectScreenIsModel(page, 'a Draw on a phone');
+
+    // Scaled down with the window, Draw and the close box are smaller than a finger needs, but
+    // each takes a touch anywhere in the 24 x 24 CSS pixels around its centre; a tap there,
+    // outside what is drawn, draws.
+    const hits = async (selector) => page.evaluate(`(() => {
+      const e = document.querySelector('${selector}'), r = e.getBoundingClientRect();
+      const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+      const points = [];
+      for (const dx of [-11.5, 0, 11.5]) for (const dy of [-11.5, 0, 11.5]) points.push([x + dx, y + dy]);
+      return {drawn: [r.width, r.height], missed: points.filter(([px, py]) => !document.elementFromPoint(px, py)?.closest('${selector}'))};
+    })()`);
+    for (const selector of ['.juliaset-button', '.juliaset-close']) {
+      const {drawn, missed} = await hits(selector);
+      check(drawn[1] < 24, `${selector} is drawn ${drawn} CSS pixels on the phone: the case tests nothing`);
+      equal(missed, [], `points within 12 CSS pixels of ${selector}'s centre (drawn ${drawn}) that miss it`);
+    }
+    const button = await page.evaluate(rect('.juliaset-button'));
+    await page.tap(x, button.top - 3);
+    await waitForEvents(page, 2);
     if (screenshotPath) writeFileSync(screenshotPath.replace(/\.png$/, '-phone.png'), await page.screenshot());
   },
 
@@ -423,6 +446,31 @@ const cases = {
       return said(now).includes(texts.drawFinished) ? now : {wait: said(now)};
     });
     check(named(nodes, 'image', texts.picture), `no image "${texts.picture}" after Draw; the tree: ${seen()}`);
+    // A live region speaks when what it holds changes: the same words after the next Draw are
+    // said again only if the region was emptied between.
+    await page.evaluate(`(() => { window.heard = [];
+      new MutationObserver(() => heard.push(document.getElementById('juliaset-status').textContent))
+        .observe(document.getElementById('juliaset-status'), {childList: true, characterData: true, subtree: true}); })()`);
+    await drawAndWait(page);
+    const heard = await page.waitFor('the live region to say it again after the second Draw', 10, async () => {
+      const seen = await page.evaluate('heard');
+      return seen.at(-1) === texts.drawFinished ? seen : {wait: seen};
+    });
+    equal(heard.filter((text, i) => i === 0 || text !== heard[i - 1]), ['', texts.drawFinished],
+          'what the live region held during the second Draw');
+    check(said(await tree()).includes(texts.drawFinished), `the live region after the second Draw: ${said(await tree())}`);
+  },
+
+  // axe-core, run in the page before and after Draw, finds nothing to mend.
+  async axe(browser) {
+    const page = await open(browser, 'juliaset.html');
+    const source = readFileSync(join(process.env.JULIASET_NODE_MODULES || '.', 'axe-core', 'axe.min.js'), 'utf8');
+    await page.evaluate(source);
+    const findings = () => page.evaluate(`axe.run(document, {resultTypes: ['violations']}).then((r) =>
+      r.violations.map((v) => ({rule: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' '))})))`);
+    equal(await findings(), [], 'what axe-core finds before Draw');
+    await drawAndWait(page);
+    equal(await findings(), [], 'what axe-core finds after Draw');
   },
 
   // Every way the page can fail to load says so on the page, with what to do; a slow load says
@@ -477,6 +525,23 @@ const cases = {
     } finally {
       await browser.close();
     }
+  },
+
+  // A load that never ends: after 20 s the page says so, with what to do.
+  async stall(browser) {
+    const page = await browser.newPage();
+    page.on('Fetch.requestPaused', () => {});
+    await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset.wasm'}]});
+    const started = Date.now();
+    page.send('Page.navigate', {url: root + 'juliaset.html'});
+    const message = await page.waitFor('a message that the page has not loaded', 25, () => page.evaluate(
+        `document.querySelector('.juliaset-fatal')?.textContent || {wait: document.body.innerText}`));
+    const seconds = (Date.now() - started) / 1000;
+    console.log(`after ${seconds} s: ${message}`);
+    check(seconds >= 19, `the page gave up after ${seconds} s`);
+    check(/could not start: its files did not arrive within 20 s\. Check the connection to the server and reload the page\./.test(message),
+          `the page says ${JSON.stringify(message)}`);
+    equal(await page.evaluate(`document.querySelectorAll('.juliaset-loading').length`), 0, 'loading notes');
   },
 
   // The canvas loses its 2D context (the GPU process ends) and gets it back: the picture is back.

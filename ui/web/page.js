@@ -163,6 +163,7 @@ var JuliasetPage = (() => {
     form.frame.style.left = left + 'px';
     form.frame.style.top = top + 'px';
     form.frame.style.transform = form.scale === 1 ? '' : `scale(${form.scale})`;
+    form.frame.style.setProperty('--juliaset-scale', form.scale);
     alignPictures(form);
   }
 
@@ -203,6 +204,19 @@ var JuliasetPage = (() => {
   if (globalThis.document) {
     addEventListener('resize', layoutChanged);
     watchRatio();
+    // The viewport also changes with no resize event: when scrollbars come or go (the page
+    // overflowed while loading, or before the window was placed), the room left for it changes.
+    // An empty box fixed to the viewport has its size without them.
+    const room = document.createElement('div');
+    room.style.cssText = 'position: fixed; inset: 0; visibility: hidden; pointer-events: none';
+    let last = null;
+    new ResizeObserver(() => {
+      const now = viewport().join(' ');
+      if (last !== null && now !== last) layoutChanged();
+      last = now;
+    }).observe(room);
+    if (document.readyState === 'loading') addEventListener('DOMContentLoaded', () => desktop().append(room));
+    else desktop().append(room);
   }
 
   function hideForm(id) {
@@ -316,7 +330,7 @@ var JuliasetPage = (() => {
     if (box === null) {
       box = document.createElement('div');
       box.id = 'juliaset-messages';
-      document.body.append(box);
+      (document.querySelector('main') || document.body).append(box);
     }
     return box;
   }
