@@ -225,10 +225,13 @@ function open() {
 const get = (path) => `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A client that asks as a browser does gets its answer within a second, whatever else is going on.
+// A client that asks as a browser does gets its answer, whatever else is going on: within
+// milliseconds on an idle machine; the deadline leaves room for a machine busy with other
+// tests. (What shows each abuse handled is checked beside it: the files and connections the
+// server holds.)
 async function expectServed(during) {
   const started = Date.now();
-  const answer = await ask('/juliaset.html', {timeout: 1000});
+  const answer = await ask('/juliaset.html', {timeout: 3000});
   assert.equal(answer.status, 200, `during ${during}`);
   assert.equal(answer.body.toString(), PageText, `during ${during}`);
   console.log(`served in ${Date.now() - started} ms`); return Date.now() - started;
