@@ -318,6 +318,7 @@ const sockets = () => readdirSync(`/proc/${server.pid}/fd`).filter((fd) => {
 }).length;
 
 test('clients that send or read nothing are ended, and do not keep others out', async () => {
+  // (A connection of a test before may still be open here, and close meanwhile.)
   const others = sockets();
   const connections = () => sockets() - others;
   // 300 that ask for a large file and never read it: more than the server keeps at once.
@@ -344,7 +345,7 @@ test('clients that send or read nothing are ended, and do not keep others out', 
     await settled();
     await expectServed('300 clients that do not read, 10 that send nothing and 10 that send slowly');
     await waitFor(`every connection that sends or reads nothing to be ended`, 3 * IdleSeconds, () =>
-      connections() === 0 || {wait: `${connections()} connections`});
+      connections() <= 0 || {wait: `${connections()} connections`});
   } finally {
     clearInterval(dripping);
     for (const socket of all) socket.destroy();
