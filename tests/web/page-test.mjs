@@ -535,7 +535,7 @@ const cases = {
     const started = Date.now();
     page.send('Page.navigate', {url: root + 'juliaset.html'});
     const message = await page.waitFor('a message that the page has not loaded', 25, () => page.evaluate(
-        `document.querySelector('.juliaset-fatal')?.textContent || {wait: document.body.innerText}`));
+        `document.querySelector('.juliaset-fatal')?.textContent || {wait: document.body?.innerText ?? 'no page yet'}`));
     const seconds = (Date.now() - started) / 1000;
     console.log(`after ${seconds} s: ${message}`);
     check(seconds >= 19, `the page gave up after ${seconds} s`);
