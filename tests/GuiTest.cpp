@@ -21,7 +21,7 @@ class QtMainWindow : public MainWindow {};
 
 // The application icon, in all its sizes.
 TEST_F(QtMainWindow, HasTheApplicationIconInAllItsSizes) {
-  const QList<QSize> IconSizes = DriverAs<TQtWindowDriver>().Window->windowIcon().availableSizes();
+  const QList<QSize> IconSizes = QtWindowOf(*Driver).Window->windowIcon().availableSizes();
   for (const int Size : WindowLayout::IconSizes)
     EXPECT_TRUE(IconSizes.contains(QSize(Size, Size))) << "no " << Size << " px icon";
 }

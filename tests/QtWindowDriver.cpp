@@ -69,202 +69,165 @@ class TPaintWatcher : public QObject {
   std::function<void()> OnPaint;
 };
 
+class TQtWindowDriver : public TWindowDriver {
+ public:
+  bool Attach(const TForm& Form) override {
+    Widgets.Window = ShownWindowOf(Form);
+    Widgets.Button = DrawButtonOf(Widgets.Window);
+    if (Widgets.Window != nullptr)
+      for (QWidget* W : Widgets.Window->findChildren<QWidget*>())
+        if (W != Widgets.Button)
+          Widgets.Area = W;
+    return Widgets.Window != nullptr && Widgets.Button != nullptr;
+  }
+  bool Found(TWindowPart Which) const override { return Part(Which) != nullptr; }
+  bool WindowGone() const override { return Widgets.Window.isNull(); }
+  void ProcessEvents() override { QApplication::processEvents(); }
+  int Scaled(int Value) const override { return Value; }
+  std::string Describe() const override {
+    return "Qt on " + QApplication::platformName().toStdString() + " at a device pixel ratio of " +
+           std::to_string(Widgets.Window->devicePixelRatioF());
+  }
+
+  TDriverRect OuterBounds() const override { return RectOf(Widgets.Window->frameGeometry()); }
+  TDriverRect ClientBounds() const override {
+    return {0, 0, Widgets.Window->width(), Widgets.Window->height()};
+  }
+  TDriverRect Bounds(TWindowPart Child) const override { return RectOf(Part(Child)->geometry()); }
+  TDriverRect WorkArea() const override {
+    return RectOf(Widgets.Window->screen()->availableGeometry());
+  }
+  TDriverRect ScreenBounds(TWindowPart Which) const override {
+    const QWidget* W = Part(Which);
+    return RectOf(W->isWindow() ? W->frameGeometry()
+                                : QRect(W->mapToGlobal(QPoint(0, 0)), W->size()));
+  }
+  bool ReachedAtItsCentre(TWindowPart Which) const override {
+    const TDriverRect R = ScreenBounds(Which);
+    return QApplication::widgetAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == Part(Which);
+  }
+  int ChildCount() const override {
+    return static_cast<int>(Widgets.Window->findChildren<QWidget*>().size());
+  }
+  bool HasFocus(TWindowPart Which) const override {
+    return QApplication::focusWidget() == Part(Which);
+  }
+  bool IsShown() const override { return Widgets.Window->isVisible(); }
+  std::string Title() const override { return Widgets.Window->windowTitle().toStdString(); }
+  std::string ButtonText() const override { return Widgets.Button->text().toStdString(); }
+  std::optional<std::uint32_t> FaceColour() const override {
+    return ToColor(Widgets.Window->palette().color(QPalette::Window).rgb());
+  }
+
+  void Click() override {
+    QTest::mouseClick(Widgets.Button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  // Through the platform's window, as the window system delivers keys: to the focus widget.
+  void PressKey(const std::string& Name) override {
+    const TQtKey Key = QtKey(Name);
+    QTest::keyClick(Widgets.Window->windowHandle(), Key.Key, Key.Modifiers);
+  }
+  void HoldKey(const std::string& Name, int Repeats) override {
+    const TQtKey Key = QtKey(Name);
+    const auto Send = [&](QEvent::Type Type, bool Repeat) {
+      QKeyEvent Event(Type, Key.Key, Key.Modifiers, Key.Text, Repeat);
+      QApplication::sendEvent(Widgets.Button, &Event);
+      QApplication::processEvents();
+    };
+    Send(QEvent::KeyPress, false);
+    // What X11 delivers for a held key: a release and a press, both marked as repeats.
+    for (int I = 0; I < Repeats; ++I) {
+      Send(QEvent::KeyRelease, true);
+      Send(QEvent::KeyPress, true);
+    }
+    Send(QEvent::KeyRelease, false);
+  }
+  void QueueClickAndSpace() override {
+    QPushButton* Button = Widgets.Button;
+    const QPointF Centre = QRectF(Button->rect()).center();
+    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          Button, new QMouseEvent(Type, Centre, Button->mapToGlobal(Centre), Qt::LeftButton,
+                                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(Button, new QKeyEvent(Type, Qt::Key_Space, Qt::NoModifier, " "));
+  }
+
+  void Hide() override {
+    Widgets.Window->hide();
+    QApplication::processEvents();
+  }
+  void Show() override {
+    Widgets.Window->show();
+    QApplication::processEvents();
+  }
+  void Resize(int Width, int Height) override {
+    Widgets.Window->resize(Width, Height);
+    QApplication::processEvents();
+  }
+  void MinimizeAndRestore() override {
+    Widgets.Window->showMinimized();
+    QApplication::processEvents();
+    Widgets.Window->showNormal();
+    QApplication::processEvents();
+  }
+  void RepaintArea() override { Widgets.Area->repaint(); }
+  void WatchAreaPaints(std::function<void()> OnPaint) override {
+    FPaintWatcher.reset();
+    if (OnPaint)
+      FPaintWatcher = std::make_unique<TPaintWatcher>(Widgets.Area, std::move(OnPaint));
+  }
+
+  // What the window system would put on screen: the window rendered, children and all.
+  TCapture CaptureClient() const override { return CaptureOf(Widgets.Window->grab().toImage()); }
+  TCapture CaptureArea() const override {
+    return CaptureOf(Widgets.Window->grab(Widgets.Area->geometry()).toImage());
+  }
+
+  void QueueClose() override {
+    QTimer::singleShot(0, Widgets.Window, [W = Widgets.Window] { W->close(); });
+  }
+  bool RunLoop(int Seconds) override {
+    bool EndedByDeadline = false;
+    QTimer Deadline;
+    Deadline.setSingleShot(true);
+    QObject::connect(&Deadline, &QTimer::timeout, [&EndedByDeadline] {
+      EndedByDeadline = true;
+      QCoreApplication::exit(0);
+    });
+    Deadline.start(Seconds * 1000);
+    Application->Run();
+    return !EndedByDeadline;
+  }
+  // A click is handled before mouseClick returns: the clicks can follow each other on timers.
+  std::vector<TShownMessage> ClickThenClose(int Clicks) override {
+    for (int I = 0; I < Clicks; ++I)
+      QTimer::singleShot(10 * I, Widgets.Button,
+                         [B = Widgets.Button] { QTest::mouseClick(B, Qt::LeftButton); });
+    QTimer::singleShot(10 * Clicks, Widgets.Window, [W = Widgets.Window] { W->close(); });
+    RunLoop(20);
+    return {};
+  }
+  bool ShowsExceptions() const override { return false; }
+
+  TQtWindow Widgets;
+
+ private:
+  QWidget* Part(TWindowPart Which) const {
+    return PartOf<QWidget*>(Which, Widgets.Window, Widgets.Button, Widgets.Area);
+  }
+
+  std::unique_ptr<QObject> FPaintWatcher;
+};
+
 }  // namespace
 
 std::unique_ptr<TWindowDriver> MakeWindowDriver() {
   return std::make_unique<TQtWindowDriver>();
 }
 
-TQtWindowDriver::TQtWindowDriver() = default;
-TQtWindowDriver::~TQtWindowDriver() = default;
-
-bool TQtWindowDriver::Attach(const TForm& Form) {
-  Window = ShownWindowOf(Form);
-  Button = DrawButtonOf(Window);
-  if (Window != nullptr)
-    for (QWidget* W : Window->findChildren<QWidget*>())
-      if (W != Button)
-        Area = W;
-  return Window != nullptr && Button != nullptr;
-}
-
-bool TQtWindowDriver::WindowGone() const {
-  return Window.isNull();
-}
-
-void TQtWindowDriver::ProcessEvents() {
-  QApplication::processEvents();
-}
-
-std::string TQtWindowDriver::Describe() const {
-  return "Qt on " + QApplication::platformName().toStdString() + " at a device pixel ratio of " +
-         std::to_string(Window->devicePixelRatioF());
-}
-
-QWidget* TQtWindowDriver::Part(TWindowPart Which) const {
-  switch (Which) {
-    case TWindowPart::Window:
-      return Window;
-    case TWindowPart::Button:
-      return Button;
-    case TWindowPart::Area:
-      return Area;
-  }
-  return nullptr;
-}
-
-TDriverRect TQtWindowDriver::OuterBounds() const {
-  return RectOf(Window->frameGeometry());
-}
-
-TDriverRect TQtWindowDriver::ClientBounds() const {
-  return {0, 0, Window->width(), Window->height()};
-}
-
-TDriverRect TQtWindowDriver::Bounds(TWindowPart Child) const {
-  return RectOf(Part(Child)->geometry());
-}
-
-TDriverRect TQtWindowDriver::WorkArea() const {
-  return RectOf(Window->screen()->availableGeometry());
-}
-
-TDriverRect TQtWindowDriver::ScreenBounds(TWindowPart Which) const {
-  const QWidget* W = Part(Which);
-  return RectOf(W->isWindow() ? W->frameGeometry()
-                              : QRect(W->mapToGlobal(QPoint(0, 0)), W->size()));
-}
-
-bool TQtWindowDriver::ReachedAtItsCentre(TWindowPart Which) const {
-  const TDriverRect R = ScreenBounds(Which);
-  return QApplication::widgetAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) == Part(Which);
-}
-
-int TQtWindowDriver::ChildCount() const {
-  return static_cast<int>(Window->findChildren<QWidget*>().size());
-}
-
-bool TQtWindowDriver::HasFocus(TWindowPart Which) const {
-  return QApplication::focusWidget() == Part(Which);
-}
-
-bool TQtWindowDriver::IsShown() const {
-  return Window->isVisible();
-}
-
-std::string TQtWindowDriver::Title() const {
-  return Window->windowTitle().toStdString();
-}
-
-std::string TQtWindowDriver::ButtonText() const {
-  return Button->text().toStdString();
-}
-
-std::optional<std::uint32_t> TQtWindowDriver::FaceColour() const {
-  return ToColor(Window->palette().color(QPalette::Window).rgb());
-}
-
-void TQtWindowDriver::Click() {
-  QTest::mouseClick(Button, Qt::LeftButton);
-  QApplication::processEvents();
-}
-
-// Through the platform's window, as the window system delivers keys: to the focus widget.
-void TQtWindowDriver::PressKey(const std::string& Name) {
-  const TQtKey Key = QtKey(Name);
-  QTest::keyClick(Window->windowHandle(), Key.Key, Key.Modifiers);
-}
-
-void TQtWindowDriver::HoldKey(const std::string& Name, int Repeats) {
-  const TQtKey Key = QtKey(Name);
-  const auto Send = [&](QEvent::Type Type, bool Repeat) {
-    QKeyEvent Event(Type, Key.Key, Key.Modifiers, Key.Text, Repeat);
-    QApplication::sendEvent(Button, &Event);
-    QApplication::processEvents();
-  };
-  Send(QEvent::KeyPress, false);
-  // What X11 delivers for a held key: a release and a press, both marked as repeats.
-  for (int I = 0; I < Repeats; ++I) {
-    Send(QEvent::KeyRelease, true);
-    Send(QEvent::KeyPress, true);
-  }
-  Send(QEvent::KeyRelease, false);
-}
-
-void TQtWindowDriver::QueueClickAndSpace() {
-  const QPointF Centre = QRectF(Button->rect()).center();
-  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(
-        Button, new QMouseEvent(Type, Centre, Button->mapToGlobal(Centre), Qt::LeftButton,
-                                Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                Qt::NoModifier));
-  for (const QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease})
-    QCoreApplication::postEvent(Button, new QKeyEvent(Type, Qt::Key_Space, Qt::NoModifier, " "));
-}
-
-void TQtWindowDriver::Hide() {
-  Window->hide();
-  QApplication::processEvents();
-}
-
-void TQtWindowDriver::Show() {
-  Window->show();
-  QApplication::processEvents();
-}
-
-void TQtWindowDriver::Resize(int Width, int Height) {
-  Window->resize(Width, Height);
-  QApplication::processEvents();
-}
-
-void TQtWindowDriver::MinimizeAndRestore() {
-  Window->showMinimized();
-  QApplication::processEvents();
-  Window->showNormal();
-  QApplication::processEvents();
-}
-
-void TQtWindowDriver::RepaintArea() {
-  Area->repaint();
-}
-
-void TQtWindowDriver::WatchAreaPaints(std::function<void()> OnPaint) {
-  FPaintWatcher.reset();
-  if (OnPaint)
-    FPaintWatcher = std::make_unique<TPaintWatcher>(Area, std::move(OnPaint));
-}
-
-// What the window system would put on screen: the window rendered, children and all.
-TCapture TQtWindowDriver::CaptureClient() const {
-  return CaptureOf(Window->grab().toImage());
-}
-
-TCapture TQtWindowDriver::CaptureArea() const {
-  return CaptureOf(Window->grab(Area->geometry()).toImage());
-}
-
-void TQtWindowDriver::QueueClose() {
-  QTimer::singleShot(0, Window, [W = Window] { W->close(); });
-}
-
-bool TQtWindowDriver::RunLoop(int Seconds) {
-  bool EndedByDeadline = false;
-  QTimer Deadline;
-  Deadline.setSingleShot(true);
-  QObject::connect(&Deadline, &QTimer::timeout, [&EndedByDeadline] {
-    EndedByDeadline = true;
-    QCoreApplication::exit(0);
-  });
-  Deadline.start(Seconds * 1000);
-  Application->Run();
-  return !EndedByDeadline;
-}
-
-// A click is handled before mouseClick returns: the clicks can follow each other on timers.
-std::vector<TShownMessage> TQtWindowDriver::ClickThenClose(int Clicks) {
-  for (int I = 0; I < Clicks; ++I)
-    QTimer::singleShot(10 * I, Button, [B = Button] { QTest::mouseClick(B, Qt::LeftButton); });
-  QTimer::singleShot(10 * Clicks, Window, [W = Window] { W->close(); });
-  RunLoop(20);
-  return {};
+const TQtWindow& QtWindowOf(const TWindowDriver& Driver) {
+  return dynamic_cast<const TQtWindowDriver&>(Driver).Widgets;
 }

@@ -1,7 +1,7 @@
 // The fixture of the conformance suite: the main window made from its description and shown,
 // found through the back end's driver, else the case fails at once; deleted after the case.
-// A back end's own cases about the main window use it too (suite MainWindow), reaching their
-// driver's own class through DriverAs.
+// A back end's own cases about the main window derive from it, reaching what their driver found
+// through the driver's header.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,11 +31,6 @@ class MainWindow : public testing::Test {
     delete Form1;
     Form1 = nullptr;
     EXPECT_TRUE(Driver->WindowGone()) << "the form's window outlives the form";
-  }
-
-  template <class TDriver>
-  TDriver& DriverAs() {
-    return static_cast<TDriver&>(*Driver);
   }
 
   // A description box in the back end's pixels, each value scaled on its own, as Windows does.

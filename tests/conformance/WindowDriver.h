@@ -1,7 +1,7 @@
 // What the conformance suite asks of a back end: a window of the program's as the windowing
 // system has it, pressed, keyed, read back and asked about. Each back end's tests implement
-// it once (QtWindowDriver, Win32WindowDriver) and MakeWindowDriver gives theirs; the suite
-// (MainWindowCases.cpp) is the same for all.
+// it once (tests/QtWindowDriver.cpp, tests/win32/Win32WindowDriver.cpp) and MakeWindowDriver
+// gives theirs; the cases (MainWindowCases.cpp, PlacementCases.cpp) are the same for all.
 //
 // Sizes and places are in the back end's own pixels: Scaled() turns a value of the
 // description (96-DPI units) into them. Boxes of the children are in the client area's.
@@ -40,6 +40,20 @@ struct TShownMessage {
 
 // The parts of the window a query can be about.
 enum class TWindowPart { Window, Button, Area };
+
+// Which of a driver's three handles a part names.
+template <class THandle>
+THandle PartOf(TWindowPart Part, THandle Window, THandle Button, THandle Area) {
+  switch (Part) {
+    case TWindowPart::Window:
+      return Window;
+    case TWindowPart::Button:
+      return Button;
+    case TWindowPart::Area:
+      return Area;
+  }
+  return THandle{};
+}
 
 class TWindowDriver {
  public:

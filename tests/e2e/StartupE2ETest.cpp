@@ -151,7 +151,7 @@ const TSmallScreen SmallScreens[] = {
     {"800x600x24", "1", {150, 85}},
     {"1600x1200x24", "2", {300, 170}},
     {"1024x768x24", "2", {0, 0}},
-    {"1024x768x24", "1", {309, 186}},
+    {"1024x768x24", "1", FormPosition},
 };
 
 TEST_F(TStartupE2E, OnASmallOrScaledScreenTheWindowMovesToBeWhole) {

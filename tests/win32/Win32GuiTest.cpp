@@ -81,7 +81,7 @@ class Win32MainWindow : public MainWindow {
     MainWindow::SetUp();
     if (HasFatalFailure())
       return;
-    const TWin32WindowDriver& Found = DriverAs<TWin32WindowDriver>();
+    const TWin32Window& Found = Win32WindowOf(*Driver);
     Window = Found.Window;
     Button = Found.Button;
     Area = Found.Area;

@@ -80,10 +80,6 @@ void CALLBACK EndLoop(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-std::unique_ptr<TWindowDriver> MakeWindowDriver() {
-  return std::make_unique<TWin32WindowDriver>();
-}
-
 std::wstring TextOf(HWND Window) {
   wchar_t Text[256] = {};
   GetWindowTextW(Window, Text, 256);
@@ -174,193 +170,176 @@ void CALLBACK TMessageBoxCloser::Tick(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-TWin32WindowDriver::~TWin32WindowDriver() {
-  if (FOnPaint && IsWindow(Area))
-    RemoveWindowSubclass(Area, WatchPaint, 1);
-}
+namespace {
 
-bool TWin32WindowDriver::Attach(const TForm& Form) {
-  Window = FindWindowW(nullptr, Widen(Form.Caption).c_str());
-  if (Window != nullptr)
-    for (HWND Child : ChildrenOf(Window))
-      (ClassOf(Child) == L"Button" ? Button : Area) = Child;
-  return Window != nullptr && Button != nullptr;
-}
-
-HWND TWin32WindowDriver::Part(TWindowPart Which) const {
-  switch (Which) {
-    case TWindowPart::Window:
-      return Window;
-    case TWindowPart::Button:
-      return Button;
-    case TWindowPart::Area:
-      return Area;
+class TWin32WindowDriver : public TWindowDriver {
+ public:
+  ~TWin32WindowDriver() override {
+    if (FOnPaint && IsWindow(Handles.Area))
+      RemoveWindowSubclass(Handles.Area, WatchPaint, 1);
   }
-  return nullptr;
-}
 
-void TWin32WindowDriver::ProcessEvents() {
-  Backend::ProcessPendingEvents();
-}
-
-std::string TWin32WindowDriver::Describe() const {
-  return "Win32: the window at " + std::to_string(DpiOf(Window)) + " DPI, the system at " +
-         std::to_string(GetDpiForSystem());
-}
-
-TDriverRect TWin32WindowDriver::OuterBounds() const {
-  RECT R;
-  GetWindowRect(Window, &R);
-  return RectOf(R);
-}
-
-TDriverRect TWin32WindowDriver::ClientBounds() const {
-  RECT R;
-  GetClientRect(Window, &R);
-  return RectOf(R);
-}
-
-TDriverRect TWin32WindowDriver::Bounds(TWindowPart Child) const {
-  return RectOf(PlaceOf(Part(Child)));
-}
-
-TDriverRect TWin32WindowDriver::WorkArea() const {
-  RECT Work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
-  return RectOf(Work);
-}
-
-TDriverRect TWin32WindowDriver::ScreenBounds(TWindowPart Which) const {
-  RECT R{};
-  GetWindowRect(Part(Which), &R);
-  return RectOf(R);
-}
-
-bool TWin32WindowDriver::ReachedAtItsCentre(TWindowPart Which) const {
-  const TDriverRect R = ScreenBounds(Which);
-  return WindowFromPoint(POINT{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}) == Part(Which);
-}
-
-std::string TWin32WindowDriver::Title() const {
-  return Narrow(TextOf(Window));
-}
-
-std::string TWin32WindowDriver::ButtonText() const {
-  return Narrow(TextOf(Button));
-}
-
-std::optional<std::uint32_t> TWin32WindowDriver::FaceColour() const {
-  const COLORREF Face = GetSysColor(COLOR_BTNFACE);
-  return RGBToColor(GetRValue(Face), GetGValue(Face), GetBValue(Face));
-}
-
-void TWin32WindowDriver::Click() {
-  SendMessageW(Button, BM_CLICK, 0, 0);
-  ProcessEvents();
-}
-
-void TWin32WindowDriver::PointAtTheWindow() const {
-  RECT R;
-  GetWindowRect(Window, &R);
-  SetCursorPos(R.left + 300, R.top + 200);
-}
-
-void TWin32WindowDriver::PressKey(const std::string& Name) {
-  HoldKey(Name, 0);
-}
-
-// The repeats of a held key come as key-downs with the key already down.
-void TWin32WindowDriver::HoldKey(const std::string& Name, int Repeats) {
-  const TWin32Key Key = Win32Key(Name);
-  PointAtTheWindow();
-  std::vector<INPUT> Keys(static_cast<std::size_t>(Repeats) + 2);
-  for (INPUT& Input : Keys) {
-    Input.type = INPUT_KEYBOARD;
-    Input.ki.wVk = Key.VirtualKey;
-    Input.ki.dwFlags = Key.Flags;
+  bool Attach(const TForm& Form) override {
+    Handles.Window = FindWindowW(nullptr, Widen(Form.Caption).c_str());
+    if (Handles.Window != nullptr)
+      for (HWND Child : ChildrenOf(Handles.Window))
+        (ClassOf(Child) == L"Button" ? Handles.Button : Handles.Area) = Child;
+    return Handles.Window != nullptr && Handles.Button != nullptr;
   }
-  Keys.back().ki.dwFlags |= KEYEVENTF_KEYUP;
-  const UINT Sent = SendInput(static_cast<UINT>(Keys.size()), Keys.data(), sizeof(INPUT));
-  if (Sent != Keys.size())
-    throw std::runtime_error("SendInput sent " + std::to_string(Sent) + " of " +
-                             std::to_string(Keys.size()) + " key events");
-}
+  bool Found(TWindowPart Which) const override { return Part(Which) != nullptr; }
+  bool WindowGone() const override { return !IsWindow(Handles.Window); }
+  void ProcessEvents() override { Backend::ProcessPendingEvents(); }
+  int Scaled(int Value) const override { return ::Scaled(Value, DpiOf(Handles.Window)); }
+  std::string Describe() const override {
+    return "Win32: the window at " + std::to_string(DpiOf(Handles.Window)) +
+           " DPI, the system at " + std::to_string(GetDpiForSystem());
+  }
 
-void TWin32WindowDriver::QueueClickAndSpace() {
-  const LPARAM Centre = MAKELPARAM(ClientSize(Button).cx / 2, ClientSize(Button).cy / 2);
-  PostMessageW(Button, WM_LBUTTONDOWN, MK_LBUTTON, Centre);
-  PostMessageW(Button, WM_LBUTTONUP, 0, Centre);
-  PostMessageW(Button, WM_KEYDOWN, VK_SPACE, 1);
-  PostMessageW(Button, WM_KEYUP, VK_SPACE, 1 | (1u << 30) | (1u << 31));
-}
+  TDriverRect OuterBounds() const override { return ScreenBounds(TWindowPart::Window); }
+  TDriverRect ClientBounds() const override {
+    RECT R;
+    GetClientRect(Handles.Window, &R);
+    return RectOf(R);
+  }
+  TDriverRect Bounds(TWindowPart Child) const override { return RectOf(PlaceOf(Part(Child))); }
+  TDriverRect WorkArea() const override {
+    RECT Work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+    return RectOf(Work);
+  }
+  TDriverRect ScreenBounds(TWindowPart Which) const override {
+    RECT R{};
+    GetWindowRect(Part(Which), &R);
+    return RectOf(R);
+  }
+  bool ReachedAtItsCentre(TWindowPart Which) const override {
+    const TDriverRect R = ScreenBounds(Which);
+    return WindowFromPoint(POINT{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}) == Part(Which);
+  }
+  int ChildCount() const override { return static_cast<int>(ChildrenOf(Handles.Window).size()); }
+  bool HasFocus(TWindowPart Which) const override { return GetFocus() == Part(Which); }
+  bool IsShown() const override { return IsWindowVisible(Handles.Window); }
+  std::string Title() const override { return Narrow(TextOf(Handles.Window)); }
+  std::string ButtonText() const override { return Narrow(TextOf(Handles.Button)); }
+  std::optional<std::uint32_t> FaceColour() const override {
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+    return RGBToColor(GetRValue(Face), GetGValue(Face), GetBValue(Face));
+  }
 
-void TWin32WindowDriver::Hide() {
-  ShowWindow(Window, SW_HIDE);
-  ProcessEvents();
-}
-
-void TWin32WindowDriver::Show() {
-  ShowWindow(Window, SW_SHOW);
-  ProcessEvents();
-}
-
-void TWin32WindowDriver::Resize(int Width, int Height) {
-  SetWindowPos(Window, nullptr, 0, 0, Scaled(Width), Scaled(Height), SWP_NOMOVE | SWP_NOZORDER);
-  ProcessEvents();
-}
-
-void TWin32WindowDriver::MinimizeAndRestore() {
-  ShowWindow(Window, SW_MINIMIZE);
-  ProcessEvents();
-  ShowWindow(Window, SW_RESTORE);
-  ProcessEvents();
-}
-
-void TWin32WindowDriver::RepaintArea() {
-  RedrawWindow(Area, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void TWin32WindowDriver::WatchAreaPaints(std::function<void()> OnPaint) {
-  if (FOnPaint)
-    RemoveWindowSubclass(Area, WatchPaint, 1);
-  FOnPaint = std::move(OnPaint);
-  if (FOnPaint && !SetWindowSubclass(Area, WatchPaint, 1, reinterpret_cast<DWORD_PTR>(&FOnPaint)))
-    throw std::runtime_error("cannot watch the drawing area's paints");
-}
-
-void TWin32WindowDriver::QueueClose() {
-  PostMessageW(Window, WM_CLOSE, 0, 0);
-}
-
-bool TWin32WindowDriver::RunLoop(int Seconds) {
-  LoopEndedByDeadline = false;
-  const UINT_PTR Timer = SetTimer(nullptr, 0, static_cast<UINT>(Seconds) * 1000, EndLoop);
-  Application->Run();
-  KillTimer(nullptr, Timer);
-  return !LoopEndedByDeadline;
-}
-
-// Each click's message box is modal: the next click waits until it is answered.
-std::vector<TShownMessage> TWin32WindowDriver::ClickThenClose(int Clicks) {
-  TMessageBoxCloser Closer;
-  int Clicked = 0;
-  bool Closed = false;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  Closer.OnTick = [&] {
-    if (Closed)
-      return;
-    const bool Answered = Closer.Seen().size() >= static_cast<std::size_t>(Clicked);
-    if (std::chrono::steady_clock::now() > Deadline || (Answered && Clicked == Clicks)) {
-      PostMessageW(Window, WM_CLOSE, 0, 0);
-      Closed = true;
-    } else if (Answered) {
-      PostMessageW(Button, BM_CLICK, 0, 0);
-      ++Clicked;
+  void Click() override {
+    SendMessageW(Handles.Button, BM_CLICK, 0, 0);
+    ProcessEvents();
+  }
+  void PressKey(const std::string& Name) override { HoldKey(Name, 0); }
+  // The repeats of a held key come as key-downs with the key already down.
+  void HoldKey(const std::string& Name, int Repeats) override {
+    const TWin32Key Key = Win32Key(Name);
+    // Keys go to the window under the pointer while no window manager gives the focus.
+    RECT R;
+    GetWindowRect(Handles.Window, &R);
+    SetCursorPos(R.left + 300, R.top + 200);
+    std::vector<INPUT> Keys(static_cast<std::size_t>(Repeats) + 2);
+    for (INPUT& Input : Keys) {
+      Input.type = INPUT_KEYBOARD;
+      Input.ki.wVk = Key.VirtualKey;
+      Input.ki.dwFlags = Key.Flags;
     }
-  };
-  Application->Run();
-  std::vector<TShownMessage> Shown;
-  for (const TMessageBoxCloser::TSeen& Seen : Closer.Seen())
-    Shown.push_back({Narrow(Seen.Caption), Narrow(Seen.Text), Seen.Owner == Window});
-  return Shown;
+    Keys.back().ki.dwFlags |= KEYEVENTF_KEYUP;
+    const UINT Sent = SendInput(static_cast<UINT>(Keys.size()), Keys.data(), sizeof(INPUT));
+    if (Sent != Keys.size())
+      throw std::runtime_error("SendInput sent " + std::to_string(Sent) + " of " +
+                               std::to_string(Keys.size()) + " key events");
+  }
+  void QueueClickAndSpace() override {
+    const HWND Button = Handles.Button;
+    const LPARAM Centre = MAKELPARAM(ClientSize(Button).cx / 2, ClientSize(Button).cy / 2);
+    PostMessageW(Button, WM_LBUTTONDOWN, MK_LBUTTON, Centre);
+    PostMessageW(Button, WM_LBUTTONUP, 0, Centre);
+    PostMessageW(Button, WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageW(Button, WM_KEYUP, VK_SPACE, 1 | (1u << 30) | (1u << 31));
+  }
+
+  void Hide() override { ShowAndProcess(SW_HIDE); }
+  void Show() override { ShowAndProcess(SW_SHOW); }
+  void Resize(int Width, int Height) override {
+    SetWindowPos(Handles.Window, nullptr, 0, 0, Scaled(Width), Scaled(Height),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ProcessEvents();
+  }
+  void MinimizeAndRestore() override {
+    ShowAndProcess(SW_MINIMIZE);
+    ShowAndProcess(SW_RESTORE);
+  }
+  void RepaintArea() override {
+    RedrawWindow(Handles.Area, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  void WatchAreaPaints(std::function<void()> OnPaint) override {
+    if (FOnPaint)
+      RemoveWindowSubclass(Handles.Area, WatchPaint, 1);
+    FOnPaint = std::move(OnPaint);
+    if (FOnPaint &&
+        !SetWindowSubclass(Handles.Area, WatchPaint, 1, reinterpret_cast<DWORD_PTR>(&FOnPaint)))
+      throw std::runtime_error("cannot watch the drawing area's paints");
+  }
+
+  TCapture CaptureClient() const override { return Capture(Handles.Window); }
+  TCapture CaptureArea() const override { return Capture(Handles.Area); }
+
+  void QueueClose() override { PostMessageW(Handles.Window, WM_CLOSE, 0, 0); }
+  bool RunLoop(int Seconds) override {
+    LoopEndedByDeadline = false;
+    const UINT_PTR Timer = SetTimer(nullptr, 0, static_cast<UINT>(Seconds) * 1000, EndLoop);
+    Application->Run();
+    KillTimer(nullptr, Timer);
+    return !LoopEndedByDeadline;
+  }
+  // Each click's message box is modal: the next click waits until it is answered.
+  std::vector<TShownMessage> ClickThenClose(int Clicks) override {
+    TMessageBoxCloser Closer;
+    int Clicked = 0;
+    bool Closed = false;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Closer.OnTick = [&] {
+      if (Closed)
+        return;
+      const bool Answered = Closer.Seen().size() >= static_cast<std::size_t>(Clicked);
+      if (std::chrono::steady_clock::now() > Deadline || (Answered && Clicked == Clicks)) {
+        PostMessageW(Handles.Window, WM_CLOSE, 0, 0);
+        Closed = true;
+      } else if (Answered) {
+        PostMessageW(Handles.Button, BM_CLICK, 0, 0);
+        ++Clicked;
+      }
+    };
+    Application->Run();
+    std::vector<TShownMessage> Shown;
+    for (const TMessageBoxCloser::TSeen& Seen : Closer.Seen())
+      Shown.push_back({Narrow(Seen.Caption), Narrow(Seen.Text), Seen.Owner == Handles.Window});
+    return Shown;
+  }
+  bool ShowsExceptions() const override { return true; }
+  std::string ProgramTitle() const override { return "juliaset_win32_gui_test"; }
+
+  TWin32Window Handles;
+
+ private:
+  HWND Part(TWindowPart Which) const {
+    return PartOf(Which, Handles.Window, Handles.Button, Handles.Area);
+  }
+  void ShowAndProcess(int Command) {
+    ShowWindow(Handles.Window, Command);
+    ProcessEvents();
+  }
+
+  std::function<void()> FOnPaint;
+};
+
+}  // namespace
+
+std::unique_ptr<TWindowDriver> MakeWindowDriver() {
+  return std::make_unique<TWin32WindowDriver>();
+}
+
+const TWin32Window& Win32WindowOf(const TWindowDriver& Driver) {
+  return dynamic_cast<const TWin32WindowDriver&>(Driver).Handles;
 }

@@ -1,6 +1,7 @@
-// The conformance suite's driver for Win32: the window as the system sees it, found by its
-// title, read with the Windows API (window rectangles, classes, the pixels in the window),
-// pressed with messages and keys.
+// The conformance suite's driver for Win32 (Win32WindowDriver.cpp): the window as the system
+// sees it, found by its title, read with the Windows API (window rectangles, classes, the
+// pixels in the window), pressed with messages and keys. The Windows build's own cases reach
+// the windows it found through Win32WindowOf, and use the helpers below.
 #pragma once
 
 #include <functional>
@@ -54,59 +55,12 @@ class TMessageBoxCloser {
   std::vector<TSeen> FSeen;
 };
 
-class TWin32WindowDriver : public TWindowDriver {
- public:
-  ~TWin32WindowDriver() override;
-
-  bool Attach(const TForm& Form) override;
-  bool Found(TWindowPart Which) const override { return Part(Which) != nullptr; }
-  bool WindowGone() const override { return !IsWindow(Window); }
-  void ProcessEvents() override;
-  int Scaled(int Value) const override { return ::Scaled(Value, DpiOf(Window)); }
-  std::string Describe() const override;
-
-  TDriverRect OuterBounds() const override;
-  TDriverRect ClientBounds() const override;
-  TDriverRect Bounds(TWindowPart Child) const override;
-  TDriverRect WorkArea() const override;
-  TDriverRect ScreenBounds(TWindowPart Which) const override;
-  bool ReachedAtItsCentre(TWindowPart Which) const override;
-  int ChildCount() const override { return static_cast<int>(ChildrenOf(Window).size()); }
-  bool HasFocus(TWindowPart Which) const override { return GetFocus() == Part(Which); }
-  bool IsShown() const override { return IsWindowVisible(Window); }
-  std::string Title() const override;
-  std::string ButtonText() const override;
-  std::optional<std::uint32_t> FaceColour() const override;
-
-  void Click() override;
-  void PressKey(const std::string& Name) override;
-  void HoldKey(const std::string& Name, int Repeats) override;
-  void QueueClickAndSpace() override;
-
-  void Hide() override;
-  void Show() override;
-  void Resize(int Width, int Height) override;
-  void MinimizeAndRestore() override;
-  void RepaintArea() override;
-  void WatchAreaPaints(std::function<void()> OnPaint) override;
-
-  TCapture CaptureClient() const override { return Capture(Window); }
-  TCapture CaptureArea() const override { return Capture(Area); }
-
-  void QueueClose() override;
-  bool RunLoop(int Seconds) override;
-  std::vector<TShownMessage> ClickThenClose(int Clicks) override;
-  bool ShowsExceptions() const override { return true; }
-  std::string ProgramTitle() const override { return "juliaset_win32_gui_test"; }
-
-  // Null until attached.
+struct TWin32Window {
+  // Null until the driver is attached.
   HWND Window = nullptr;
   HWND Button = nullptr;
   HWND Area = nullptr;
-
- private:
-  HWND Part(TWindowPart Which) const;
-  // Keys go to the window under the pointer while no window manager gives the focus.
-  void PointAtTheWindow() const;
-  std::function<void()> FOnPaint;
 };
+
+// The windows of the driver MakeWindowDriver gave.
+const TWin32Window& Win32WindowOf(const TWindowDriver& Driver);
