@@ -2,7 +2,7 @@
 // on the browser's fd 3, replies and events on its fd 4, each message ending in a NUL byte), and
 // the back end's small HTTP server on 127.0.0.1 for the page. Node's own modules only.
 import {spawn} from 'node:child_process';
-import {mkdtempSync, rmSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
@@ -12,12 +12,20 @@ export {serve} from '../../ui/web/serve.mjs';
 export {sleep} from './page-checks.mjs';
 
 export class Browser {
-  static async launch() {
+  // `zoom`: the browser's own zoom for every page, set in the profile as a user sets it;
+  // `screenScale`: a screen scaled up (a real device scale factor); `window`: its size.
+  static async launch({zoom = 1, screenScale = 1, window = [1280, 800]} = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'juliaset-chromium-'));
+    if (zoom !== 1) {
+      mkdirSync(join(profile, 'Default'));
+      writeFileSync(join(profile, 'Default', 'Preferences'),
+                    JSON.stringify({partition: {default_zoom_level: {x: Math.log(zoom) / Math.log(1.2)}}}));
+    }
     const args = [
       '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--mute-audio', '--hide-scrollbars', '--remote-debugging-pipe',
+      `--window-size=${window.join(',')}`, ...(screenScale !== 1 ? [`--force-device-scale-factor=${screenScale}`] : []),
       `--user-data-dir=${profile}`, 'about:blank',
     ];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
@@ -88,8 +96,9 @@ export class Browser {
     });
   }
 
-  // `mobile`: a phone's browser, with a touch screen.
-  async newPage({width = 1280, height = 800, deviceScaleFactor = 1, mobile = false} = {}) {
+  // `mobile`: a phone's browser, with a touch screen. `real`: the window's own viewport and
+  // ratio, nothing emulated.
+  async newPage({width = 1280, height = 800, deviceScaleFactor = 1, mobile = false, real = false} = {}) {
     const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
     const page = new Page(this, targetId, sessionId);
@@ -98,7 +107,8 @@ export class Browser {
     });
     await page.send('Page.enable');
     await page.send('Runtime.enable');
-    await page.resize(width, height, deviceScaleFactor, mobile);
+    if (real) await page.send('Emulation.clearDeviceMetricsOverride');
+    else await page.resize(width, height, deviceScaleFactor, mobile);
     if (mobile) await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
     return page;
   }

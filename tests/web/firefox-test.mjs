@@ -11,7 +11,7 @@ import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {serve} from '../../ui/web/serve.mjs';
-import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, waitFor, waitForEvents, windowShown} from './page-checks.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, handledEvents, shownExactly, waitFor, waitForEvents, windowShown} from './page-checks.mjs';
 import {decodePng, differences, Height, modelPicture, readEscapeSteps, Width} from './picture.mjs';
 import {box, facts} from './window-facts.mjs';
 
@@ -22,7 +22,7 @@ const model = modelPicture(readEscapeSteps(tablePath));
 // beside it.
 const StrictFileOrigins = 'security.fileuri.strict_origin_policy';
 
-async function launch() {
+async function launch(prefs = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'juliaset-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox',
@@ -30,7 +30,7 @@ async function launch() {
     headless: true,
     userDataDir: profile,
     protocolTimeout: 30000,
-    extraPrefsFirefox: {[StrictFileOrigins]: true},
+    extraPrefsFirefox: {[StrictFileOrigins]: true, ...prefs},
   });
   return {browser, profile};
 }
@@ -142,6 +142,33 @@ const cases = {
     await expectPlaced(evaluate, [309, 186], 1, 'a viewport of 1366 x 768');
     await page.setViewport({width: 800, height: 600});
     await expectPlaced(evaluate, [148, 59], 1, 'a viewport resized from 1366 x 768 to 800 x 600');
+  },
+
+  // The screen's scale as the profile sets it (layout.css.devPixelsPerPx, Firefox's own zoom of
+  // everything): each device pixel of the drawing area has its picture pixel's colour and the
+  // ring around it the window's, in a window at its own size and in one scaled down (at a whole
+  // ratio: scaled down at a fractional one, the picture can still land a device pixel off).
+  async zoom(_, url) {
+    for (const [ratio, width, height] of [[0.9, 1366, 800], [1.1, 1366, 800], [1.25, 1366, 800], [1.5, 1366, 800],
+                                          [1.75, 1366, 800], [2, 1366, 800], [3, 1366, 800], [2, 640, 400]]) {
+      const what = `a scale of ${ratio * 100} % in ${width} x ${height}`;
+      const {browser, profile} = await launch({'layout.css.devPixelsPerPx': String(ratio)});
+      try {
+        const opened = await open(browser, url, {width, height});
+        const seen = await opened.evaluate('devicePixelRatio');
+        // Firefox keeps a whole number of its units (60 to a CSS pixel) to a device pixel: 0.9 is 60/67.
+        check(Math.abs(seen - 60 / Math.round(60 / ratio)) < 1e-9, `the device pixel ratio at ${what}: ${seen}`);
+        await draw(opened, click(opened));
+        const box = await opened.evaluate(`(() => { const r = document.querySelector('.juliaset-paintbox').getBoundingClientRect();
+          return [r.left, r.top, r.right, r.bottom]; })()`);
+        const whole = await decodePng(opened.evaluate, Buffer.from(await opened.page.screenshot()));
+        const wrong = shownExactly(whole, box, seen, model);
+        check(wrong === null, `at ${what} the drawing area on screen: ${wrong}`);
+      } finally {
+        await browser.close();
+        rmSync(profile, {recursive: true, force: true});
+      }
+    }
   },
 
   // The page in one file, from disk, under Firefox's default rule for files.

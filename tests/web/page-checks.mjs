@@ -1,6 +1,6 @@
 // What the browser tests ask of the page through any driver: each takes `evaluate`, which gives
 // the value of a JavaScript expression in the page (a promise's value once it settles).
-import {differences, Height, Width} from './picture.mjs';
+import {differences, Height, nearestDifferences, pixelAt, Width} from './picture.mjs';
 
 export function sleep(milliseconds) {
   return new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -56,4 +56,39 @@ export async function canvasDifferences(evaluate, model) {
     return [c.width, c.height, btoa(s)]; })()`);
   if (width !== Width || height !== Height) return `the canvas is ${width} x ${height}`;
   return differences({width, height, rgba: Buffer.from(base64, 'base64')}, 0, 0, 1, model);
+}
+
+// The part of an image from (left, top) of the given size.
+function crop(image, left, top, width, height) {
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y)
+    image.rgba.copy(rgba, y * width * 4, ((top + y) * image.width + left) * 4, ((top + y) * image.width + left + width) * 4);
+  return {width, height, rgba};
+}
+
+// The ring of an image's outermost pixels: the window's colour all round, or what differs.
+function ringDifferences(image) {
+  const background = 0xf0f0f0;
+  for (let x = 0; x < image.width; ++x)
+    for (let y = 0; y < image.height; ++y)
+      if ((x === 0 || y === 0 || x === image.width - 1 || y === image.height - 1) && pixelAt(image, x, y) !== background)
+        return `the device pixel (${x - 1}, ${y - 1}) beside the drawing area is ${pixelAt(image, x, y).toString(16)}`;
+  return null;
+}
+
+// A capture of the whole viewport, in device pixels, with the drawing area at `box` ([left, top,
+// right, bottom] in the viewport's CSS pixels) at this device pixel ratio: null if every device
+// pixel of the area has its picture pixel's colour and the ring around it the window's, else
+// what differs. (Cut here rather than by the capture, which at a ratio a screen really has cuts
+// at other pixels than the page's.) An edge half-way between two device pixels may go to either.
+export function shownExactly(whole, box, ratio, model) {
+  const nearest = (v) => [...new Set([Math.round(v * ratio - 1e-3), Math.round(v * ratio + 1e-3)])];
+  const tried = [];
+  for (const left of nearest(box[0])) for (const top of nearest(box[1])) for (const right of nearest(box[2])) for (const bottom of nearest(box[3])) {
+    const image = crop(whole, left - 1, top - 1, right - left + 2, bottom - top + 2);
+    const wrong = nearestDifferences(image, {left: 1, top: 1, width: right - left, height: bottom - top}, model) || ringDifferences(image);
+    if (wrong === null) return null;
+    tried.push(`(${left}, ${top}) to (${right}, ${bottom}): ${wrong}`);
+  }
+  return tried.join('; ');
 }

@@ -5,7 +5,7 @@ import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {dirname, join, resolve} from 'node:path';
 
 import {Browser, serve, sleep} from './browser.mjs';
-import {canvasDifferences, check, drawButtonCentre, equal, handledEvents as handled, waitForEvents as waitForHandled} from './page-checks.mjs';
+import {canvasDifferences, check, drawButtonCentre, equal, shownExactly, handledEvents as handled, waitForEvents as waitForHandled} from './page-checks.mjs';
 import {decodePng, differences, Height, modelPicture, nearestDifferences, pixelAt, prefixColumn, readEscapeSteps, White, Width} from './picture.mjs';
 import {box, facts, keysOnTheButton} from './window-facts.mjs';
 
@@ -225,8 +225,9 @@ const cases = {
     await sleep(100);
     await expectScreenIsModel(page, 'back from another tab');
     // A zoom changes the device pixel ratio, and the viewport's size in CSS pixels with it; at
-    // 200 % the window no longer fits and is scaled down.
-    for (const zoom of [1.5, 2, 1]) {
+    // 200 % the window no longer fits and is scaled down. (Emulated, so whole ratios: the
+    // browser's own zoom at any ratio is the case `zoom`.)
+    for (const zoom of [2, 3, 1]) {
       await page.resize(Math.round(1600 / zoom), Math.round(1000 / zoom), zoom);
       await page.waitFor(`the window placed for a zoom to ${zoom * 100} %`, 10, () => page.evaluate(
           `document.querySelector('.juliaset-window').getBoundingClientRect().bottom <= innerHeight || {wait: document.querySelector('.juliaset-window').style.cssText}`));
@@ -368,22 +369,32 @@ const cases = {
 
   // At every common device pixel ratio each device pixel of the drawing area has its picture
   // pixel's colour, and the device pixels around it the window's: nothing blended at its edges.
+  // The ratio as DevTools emulates it (whole ratios, drawn as a screen draws them) and as a
+  // screen scaled up gives it (--force-device-scale-factor).
   async pixels(browser) {
-    for (const ratio of [1, 1.25, 1.5, 1.75, 2, 3]) {
-      const page = await open(browser, 'juliaset.html', {width: 1280, height: 800, deviceScaleFactor: ratio});
-      await drawAndWait(page);
-      const {image, area} = await screenArea(page, 1);
-      const wrong = nearestDifferences(image, area, model);
-      check(wrong === null, `at ratio ${ratio} the screen (${area.width} x ${area.height} device pixels): ${wrong}`);
-      const background = 0xf0f0f0;
-      for (let x = 0; x < image.width; ++x)
-        for (let y = 0; y < image.height; ++y)
-          if (x === 0 || y === 0 || x === image.width - 1 || y === image.height - 1)
-            check(pixelAt(image, x, y) === background,
-                  `at ratio ${ratio} the device pixel (${x - 1}, ${y - 1}) beside the drawing area is ${pixelAt(image, x, y).toString(16)}`);
-      if (screenshotPath && (ratio === 1.25 || ratio === 1.5))
-        writeFileSync(screenshotPath.replace(/\.png$/, `-ratio-${ratio}.png`), await page.screenshot());
-      await page.send('Target.closeTarget', {targetId: page.targetId});
+    for (const ratio of [1, 2, 3])
+      await expectExactAt(browser, {deviceScaleFactor: ratio}, ratio, `an emulated ratio of ${ratio}`);
+    for (const ratio of [1.25, 1.5, 1.75]) {
+      const scaled = await Browser.launch({screenScale: ratio, window: [1366, 800]});
+      try {
+        await expectExactAt(scaled, {real: true}, ratio, `a screen scaled to ${ratio * 100} %`);
+      } finally {
+        await scaled.close();
+      }
+    }
+  },
+
+  // The same under the browser's own zoom, set in the profile as a user sets it, in a window of
+  // 1920 x 1080: at 200 % and more the window no longer fits and is scaled down.
+  async zoom() {
+    for (const zoom of [0.9, 1.1, 1.25, 1.5, 1.75, 2, 3]) {
+      const zoomed = await Browser.launch({zoom, window: [1920, 1080]});
+      try {
+        await expectExactAt(zoomed, {real: true}, zoom, `a zoom of ${Math.round(zoom * 100)} %`,
+                            screenshotPath && (zoom === 1.25 || zoom === 1.5) ? screenshotPath.replace(/\.png$/, `-zoom-${zoom * 100}.png`) : null);
+      } finally {
+        await zoomed.close();
+      }
     }
   },
 
@@ -601,6 +612,21 @@ const cases = {
     await checkScreenshot(await browser.newPage(), screenshotPath);
   },
 };
+
+// A Draw in a page of its own, at the given ratio: every device pixel of the drawing area has its
+// picture pixel's colour, and the ring of device pixels around it the window's.
+async function expectExactAt(browser, options, ratio, what, screenshot = null) {
+  const page = await open(browser, 'juliaset.html', options);
+  const seen = await page.evaluate('devicePixelRatio');
+  check(Math.abs(seen - ratio) < 1e-6, `the device pixel ratio at ${what}: ${seen}`);
+  await drawAndWait(page);
+  const box = await page.evaluate(`(() => { const r = document.querySelector('.juliaset-paintbox').getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom]; })()`);
+  const wrong = shownExactly(await decode(page, await page.screenshot()), box, seen, model);
+  check(wrong === null, `at ${what} the drawing area on screen: ${wrong}`);
+  if (screenshot) writeFileSync(screenshot, await page.screenshot());
+  await page.send('Target.closeTarget', {targetId: page.targetId});
+}
 
 // The file shows the model's picture somewhere near its top left corner.
 async function checkScreenshot(page, path) {

@@ -168,12 +168,16 @@ var JuliasetPage = (() => {
   }
 
   // A drawing area's canvas goes onto whole device pixels, its edges too: a picture pixel shown
-  // across a device pixel's edge would be blended with the window. The layout's own place is
-  // moved (less than a device pixel) and scaled (by at most a device pixel) to the nearest.
+  // across a device pixel's edge would be blended with the window. In a window at its own size
+  // the browser does that itself, as for any image (at a real zoom or screen scale; DevTools'
+  // emulated ratios are the exception); a transform would move the canvas off them again. In a
+  // window scaled down, the layout's own place is moved (less than a device pixel) and scaled
+  // (by at most a device pixel) to the nearest.
   function alignPictures(form) {
     const ratio = devicePixelRatio;
     for (const canvas of form.client.querySelectorAll('canvas')) {
       canvas.style.transform = '';
+      if (form.scale === 1) continue;
       const box = canvas.getBoundingClientRect();
       if (box.width === 0) continue;  // not shown
       const [left, top] = [(box.left + scrollX) * ratio, (box.top + scrollY) * ratio];
