@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "ModelPicture.h"
 #include "ShownMainWindow.h"
 #include "Unit1.h"
 
@@ -24,8 +25,8 @@ int main() {
     Form1->Close();
   });
   Application->Run();
-  // Sample (1, 1) escapes at the first step: blue 50.
-  const bool Drawn = Form1->PaintBox1->Canvas->GetPixel(1, 1) == RGBToColor(0, 0, 50);
+  // Sample (1, 1) escapes at the first step.
+  const bool Drawn = Form1->PaintBox1->Canvas->GetPixel(1, 1) == ModelPicture::BlueOfStep(1);
   std::puts(Drawn ? "drawn" : "not drawn");
   return Drawn ? 0 : 1;
 }
