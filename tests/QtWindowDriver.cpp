@@ -1,5 +1,6 @@
 #include "QtWindowDriver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -69,9 +70,47 @@ class TPaintWatcher : public QObject {
   std::function<void()> OnPaint;
 };
 
+// What an accessibility client was told to say: a notification shown, or (Qt 6.8) an
+// announcement. Listened to in place of the platform's bridge; Qt's offscreen platform has none,
+// and then nothing is heard.
+std::vector<std::string> Said;
+
+void ListenToAccessibility(QAccessibleEvent* Event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (Event->type() == QAccessible::Announcement) {
+    Said.push_back(static_cast<QAccessibleAnnouncementEvent*>(Event)->message().toStdString());
+    return;
+  }
+#endif
+  QAccessibleInterface* Source = Event->accessibleInterface();
+  if (Event->type() == QAccessible::ObjectShow && Source != nullptr &&
+      Source->role() == QAccessible::Notification)
+    Said.push_back(Source->text(QAccessible::Name).toStdString());
+}
+
+std::string RoleName(QAccessible::Role Role) {
+  switch (Role) {
+    case QAccessible::Graphic:
+      return "graphic";
+    case QAccessible::Button:
+      return "push button";
+    case QAccessible::Window:
+      return "window";
+    case QAccessible::Client:
+      return "client";
+    default:
+      return "role " + std::to_string(static_cast<int>(Role));
+  }
+}
+
 class TQtWindowDriver : public TWindowDriver {
  public:
+  ~TQtWindowDriver() override { QAccessible::installUpdateHandler(nullptr); }
+
   bool Attach(const TForm& Form) override {
+    Said.clear();
+    QAccessible::installUpdateHandler(ListenToAccessibility);
+    QAccessible::setActive(true);
     Widgets.Window = ShownWindowOf(Form);
     Widgets.Button = DrawButtonOf(Widgets.Window);
     if (Widgets.Window != nullptr)
@@ -117,6 +156,24 @@ class TQtWindowDriver : public TWindowDriver {
   std::string ButtonText() const override { return Widgets.Button->text().toStdString(); }
   std::optional<std::uint32_t> FaceColour() const override {
     return ToColor(Widgets.Window->palette().color(QPalette::Window).rgb());
+  }
+
+  std::optional<std::string> AccessibleName(TWindowPart Which) const override {
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Part(Which));
+    if (Interface == nullptr)
+      return std::nullopt;
+    return Interface->text(QAccessible::Name).toStdString();
+  }
+  std::optional<std::string> AccessibleRole(TWindowPart Which) const override {
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Part(Which));
+    if (Interface == nullptr)
+      return std::nullopt;
+    return RoleName(Interface->role());
+  }
+  std::optional<std::vector<std::string>> Announcements() const override {
+    if (!QAccessible::isActive())
+      return std::nullopt;
+    return Said;
   }
 
   void Click() override {

@@ -204,4 +204,35 @@ TEST(EventLoop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
   ThrowingForm = nullptr;
 }
 
+// What a screen reader is told of the drawing area: an image named for what it shows, empty
+// until the first Draw.
+TEST_F(MainWindow, TheDrawingAreaIsAnImageNamedForThePicture) {
+  const auto Role = Driver->AccessibleRole(TWindowPart::Area);
+  const auto Before = Driver->AccessibleName(TWindowPart::Area);
+  if (!Role || !Before)
+    GTEST_SKIP() << "the driver cannot ask an accessibility client's questions";
+  EXPECT_EQ(*Role, "graphic");
+  EXPECT_EQ(*Before, std::string(WindowFacts::PictureText) + WindowFacts::PictureEmptyText);
+  EXPECT_EQ(Driver->AccessibleName(TWindowPart::Button), WindowLayout::ButtonCaption);
+  Driver->Click();
+  EXPECT_TRUE(WaitFor([&] {
+    return Driver->AccessibleName(TWindowPart::Area) == std::string(WindowFacts::PictureText);
+  })) << "after Draw the area is named \""
+      << Driver->AccessibleName(TWindowPart::Area).value_or("") << "\"";
+}
+
+// After each Draw a screen reader is told that it has finished: twice for two presses.
+TEST_F(MainWindow, EachDrawIsAnnounced) {
+  if (!Driver->Announcements())
+    GTEST_SKIP() << "the driver cannot listen to what an accessibility client is told";
+  for (std::size_t Press = 1; Press <= 2; ++Press) {
+    Driver->Click();
+    EXPECT_TRUE(WaitFor([&] { return Driver->Announcements()->size() >= Press; }, 2))
+        << "press " << Press << ": nothing said within 2 s";
+    const std::vector<std::string> Said = *Driver->Announcements();
+    ASSERT_EQ(Said.size(), Press) << "press " << Press;
+    EXPECT_EQ(Said.back(), WindowFacts::DrawFinishedText) << "press " << Press;
+  }
+}
+
 }  // namespace

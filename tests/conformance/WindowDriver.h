@@ -93,6 +93,9 @@ class TWindowDriver {
   // terms. Nothing where the driver cannot ask yet: the cases about it are then skipped.
   virtual std::optional<std::string> AccessibleName(TWindowPart) const { return std::nullopt; }
   virtual std::optional<std::string> AccessibleRole(TWindowPart) const { return std::nullopt; }
+  // What the window has had an accessibility client told to say since Attach, in order;
+  // nothing where the driver cannot listen: the case about it is then skipped.
+  virtual std::optional<std::vector<std::string>> Announcements() const { return std::nullopt; }
 
   // Presses Draw with the mouse and lets the window show what came of it.
   virtual void Click() = 0;

@@ -1,6 +1,7 @@
 #include "Win32WindowDriver.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -172,18 +173,88 @@ void CALLBACK TMessageBoxCloser::Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 namespace {
 
+VARIANT SelfChild() {
+  VARIANT Child{};
+  Child.vt = VT_I4;
+  Child.lVal = CHILDID_SELF;
+  return Child;
+}
+
+std::optional<std::string> AccessibleNameOf(IAccessible* Object) {
+  BSTR Name = nullptr;
+  if (FAILED(Object->get_accName(SelfChild(), &Name)))
+    return std::nullopt;
+  const std::wstring Text(Name != nullptr ? Name : L"", Name != nullptr ? SysStringLen(Name) : 0);
+  SysFreeString(Name);
+  return Narrow(Text);
+}
+
+// MSAA, in this process: what a screen reader asks of a window.
+IAccessible* ClientObjectOf(HWND Window) {
+  IAccessible* Object = nullptr;
+  if (Window == nullptr ||
+      FAILED(AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&Object))))
+    return nullptr;
+  return Object;
+}
+
+std::string RoleName(long Role) {
+  switch (Role) {
+    case ROLE_SYSTEM_GRAPHIC:
+      return "graphic";
+    case ROLE_SYSTEM_PUSHBUTTON:
+      return "push button";
+    case ROLE_SYSTEM_WINDOW:
+      return "window";
+    case ROLE_SYSTEM_CLIENT:
+      return "client";
+    default:
+      return "role " + std::to_string(Role);
+  }
+}
+
+// The names of the alerts (EVENT_SYSTEM_ALERT) the attached window raised, through a WinEvent
+// hook out of context: they come as messages, while the driver handles events.
+HWND AlertsFrom = nullptr;
+std::vector<std::string> Alerts;
+
+void CALLBACK OnAlert(HWINEVENTHOOK, DWORD, HWND Source, LONG Object, LONG Child, DWORD, DWORD) {
+  if (Source != AlertsFrom)
+    return;
+  IAccessible* Alert = nullptr;
+  VARIANT Which{};
+  if (FAILED(AccessibleObjectFromEvent(Source, static_cast<DWORD>(Object),
+                                       static_cast<DWORD>(Child), &Alert, &Which))) {
+    Alerts.push_back("(an alert no object answers for)");
+    return;
+  }
+  Alerts.push_back(AccessibleNameOf(Alert).value_or("(no name)"));
+  Alert->Release();
+}
+
 class TWin32WindowDriver : public TWindowDriver {
  public:
   ~TWin32WindowDriver() override {
     if (FOnPaint && IsWindow(Handles.Area))
       RemoveWindowSubclass(Handles.Area, WatchPaint, 1);
+    if (FAlertHook != nullptr)
+      UnhookWinEvent(FAlertHook);
+    AlertsFrom = nullptr;
+    if (FComStarted)
+      CoUninitialize();
   }
 
   bool Attach(const TForm& Form) override {
+    FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    Alerts.clear();
+    FAlertHook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnAlert,
+                                 GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     Handles.Window = FindWindowW(nullptr, Widen(Form.Caption).c_str());
     if (Handles.Window != nullptr)
       for (HWND Child : ChildrenOf(Handles.Window))
         (ClassOf(Child) == L"Button" ? Handles.Button : Handles.Area) = Child;
+    AlertsFrom = Handles.Window;
     return Handles.Window != nullptr && Handles.Button != nullptr;
   }
   bool Found(TWindowPart Which) const override { return Part(Which) != nullptr; }
@@ -224,6 +295,31 @@ class TWin32WindowDriver : public TWindowDriver {
   std::optional<std::uint32_t> FaceColour() const override {
     const COLORREF Face = GetSysColor(COLOR_BTNFACE);
     return RGBToColor(GetRValue(Face), GetGValue(Face), GetBValue(Face));
+  }
+
+  std::optional<std::string> AccessibleName(TWindowPart Which) const override {
+    IAccessible* Object = ClientObjectOf(Part(Which));
+    if (Object == nullptr)
+      return std::nullopt;
+    const auto Name = AccessibleNameOf(Object);
+    Object->Release();
+    return Name;
+  }
+  std::optional<std::string> AccessibleRole(TWindowPart Which) const override {
+    IAccessible* Object = ClientObjectOf(Part(Which));
+    if (Object == nullptr)
+      return std::nullopt;
+    VARIANT Role{};
+    const HRESULT Got = Object->get_accRole(SelfChild(), &Role);
+    Object->Release();
+    if (FAILED(Got) || Role.vt != VT_I4)
+      return std::nullopt;
+    return RoleName(Role.lVal);
+  }
+  std::optional<std::vector<std::string>> Announcements() const override {
+    if (FAlertHook == nullptr)
+      return std::nullopt;
+    return Alerts;
   }
 
   void Click() override {
@@ -332,6 +428,8 @@ class TWin32WindowDriver : public TWindowDriver {
   }
 
   std::function<void()> FOnPaint;
+  HWINEVENTHOOK FAlertHook = nullptr;
+  bool FComStarted = false;
 };
 
 }  // namespace

@@ -84,6 +84,10 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
   }
 
   void Show() override { ShowWindow(FHandle, SW_SHOWNORMAL); }
+  void Announce(const std::string& Text) override {
+    FAnnouncement = Win32::Widen(Text);
+    Win32::Announce(FHandle, FAnnouncement);
+  }
   void Close() override { SendMessageW(FHandle, WM_CLOSE, 0, 0); }
 
   HWND Handle() override { return FHandle; }
@@ -110,7 +114,7 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
           auto* Button = reinterpret_cast<TButton*>(
               GetWindowLongPtrW(reinterpret_cast<HWND>(LParam), GWLP_USERDATA));
           if (Button != nullptr)
-            Application->DispatchEvent([Button] { Button->Click(); });
+            Button->Press();
           return 0;
         }
         break;
@@ -143,6 +147,11 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
                                             (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
           return MAKELRESULT(GetDlgCtrlID(Focus), DC_HASDEFID);
         return 0;
+      case WM_GETOBJECT:
+        if (const auto Answer =
+                Win32::AnswerAnnouncementObject(FHandle, WParam, LParam, FAnnouncement))
+          return *Answer;
+        break;
       case GetDpiScaledSizeMessage:
         return ScaledSize(static_cast<int>(WParam), *reinterpret_cast<SIZE*>(LParam));
       case WM_DPICHANGED: {
@@ -209,6 +218,8 @@ class TWin32FormPeer : public Backend::TFormPeer, public TWin32FormHolder {
   int FLayoutDpi = Win32::DesignDpi;
   std::vector<TChild> FChildren;
   int FNextControlId = FirstControlId;
+  // What the form last had screen readers say.
+  std::wstring FAnnouncement;
 };
 
 class TWin32ButtonPeer : public Backend::TWinControlPeer {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AccessibleText.h"
 #include "PaintBox.h"
 #include "Win32Peers.h"
 
@@ -87,6 +88,7 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
       throw Exception("cannot create the drawing area " + PaintBox.Name + ": " +
                       Win32::LastErrorText());
     Form.AddChild(FHandle, {PaintBox.Left, PaintBox.Top, FWidth, FHeight}, false);
+    SetName();
   }
 
   ~TWin32PaintBoxPeer() override {
@@ -116,6 +118,10 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
         if (!FHasPicture)
           break;
         return 1;
+      case WM_GETOBJECT:
+        if (const auto Answer = Win32::AnswerImageObject(FHandle, WParam, LParam))
+          return *Answer;
+        break;
       case WM_PAINT: {
         PAINTSTRUCT Paint;
         const HDC Target = BeginPaint(FHandle, &Paint);
@@ -132,7 +138,11 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
 
  protected:
   void SchedulePaint() override {
-    FHasPicture = true;
+    if (!FHasPicture) {
+      FHasPicture = true;
+      SetName();
+      NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, FHandle, OBJID_CLIENT, CHILDID_SELF);
+    }
     FScaledIsStale = true;
     InvalidateRect(FHandle, nullptr, FALSE);
   }
@@ -144,6 +154,11 @@ class TWin32PaintBoxPeer : public Backend::TPaintBoxPeer {
   }
 
  private:
+  // What screen readers call the area: its window's text, never drawn.
+  void SetName() {
+    SetWindowTextW(FHandle, Win32::Widen(AccessibleText::PictureName(FHasPicture)).c_str());
+  }
+
   void PaintPicture(HDC Target, const RECT& R) {
     RECT Client;
     GetClientRect(FHandle, &Client);

@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,16 @@ LRESULT CALLBACK PeerWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM
 
 LRESULT CALLBACK FormWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 LRESULT CALLBACK PaintBoxWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
+// WM_GETOBJECT for a drawing area: an image named by the window's text, for MSAA and UI
+// Automation clients; nothing where the system's answer will do.
+std::optional<LRESULT> AnswerImageObject(HWND Window, WPARAM WParam, LPARAM LParam);
+// A form's alert object, whose name is what it last announced (EVENT_SYSTEM_ALERT names it).
+inline constexpr LONG AnnouncementObjectId = 1;
+std::optional<LRESULT> AnswerAnnouncementObject(HWND Window, WPARAM WParam, LPARAM LParam,
+                                                const std::wstring& Text);
+// Has screen readers say Text, politely: MSAA's alert event and UI Automation's notification.
+void Announce(HWND Window, const std::wstring& Text);
 
 // Top-level windows whose keyboard navigation (Tab, Space and Enter on buttons) the loop
 // hands to IsDialogMessage.
