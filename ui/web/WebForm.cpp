@@ -28,6 +28,7 @@ EM_JS(int, JsCreateButton,
                                          ClickHandler);
       });
 EM_JS(void, JsFocus, (int Element), { JuliasetPage.focus(Element); });
+EM_JS(void, JsAnnounce, (const char* Text), { JuliasetPage.announce(UTF8ToString(Text)); });
 
 class TWebFormPeer : public Backend::TFormPeer {
  public:
@@ -57,6 +58,8 @@ class TWebFormPeer : public Backend::TFormPeer {
     return {Outer[0], Outer[1]};
   }
   void MoveTo(TScreenPoint At) override { JsMoveForm(FElement, At.X, At.Y); }
+  // The page's polite live region says it.
+  void Announce(const std::string& Text) override { JsAnnounce(Text.c_str()); }
 
   void Show() override { JsShowForm(FElement); }
   void Close() override {
@@ -76,8 +79,7 @@ class TWebFormPeer : public Backend::TFormPeer {
 class TWebButtonPeer : public Backend::TWinControlPeer {
  public:
   TWebButtonPeer(TButton& Button, int Form)
-      : FClickHandler(WebBackend::AddHandler(
-            [&Button] { Application->DispatchEvent([&Button] { Button.Click(); }); })),
+      : FClickHandler(WebBackend::AddHandler([&Button] { Button.Press(); })),
         FElement(JsCreateButton(Form, Button.Caption.c_str(), Button.Left, Button.Top, Button.Width,
                                 Button.Height, FClickHandler)) {}
   ~TWebButtonPeer() override {

@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "AccessibleText.h"
 #include "PaintBox.h"
 #include "WebPeers.h"
 
 namespace {
 
-EM_JS(int, JsCreatePaintBox, (int Form, int Left, int Top, int Width, int Height),
-      { return JuliasetPage.createPaintBox(Form, Left, Top, Width, Height); });
+EM_JS(int, JsCreatePaintBox,
+      (int Form, int Left, int Top, int Width, int Height, const char* EmptyName, const char* Name),
+      {
+        return JuliasetPage.createPaintBox(Form, Left, Top, Width, Height, UTF8ToString(EmptyName),
+                                           UTF8ToString(Name));
+      });
 EM_JS(void, JsPaint, (int PaintBox, const std::uint32_t* Pixels),
       { JuliasetPage.paint(PaintBox, Pixels); });
 EM_ASYNC_JS(void, JsYieldToBrowser, (), { await JuliasetPage.yieldToBrowser(); });
@@ -27,7 +32,9 @@ class TWebPaintBoxPeer : public Backend::TPaintBoxPeer {
         FHeight(PaintBox.Height),
         FPixels(static_cast<std::size_t>(FWidth) * FHeight, Opaque),
         FBytes(FPixels.size()),
-        FElement(JsCreatePaintBox(Form, PaintBox.Left, PaintBox.Top, FWidth, FHeight)) {}
+        FElement(JsCreatePaintBox(Form, PaintBox.Left, PaintBox.Top, FWidth, FHeight,
+                                  AccessibleText::PictureName(false).c_str(),
+                                  AccessibleText::PictureName(true).c_str())) {}
   ~TWebPaintBoxPeer() override {
     WebBackend::ForgetPaintBox(*this);
     WebBackend::RemoveElement(FElement);

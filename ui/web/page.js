@@ -9,8 +9,6 @@ var JuliasetPage = (() => {
   let iconUrl = null;
   // Handlers the page queues of itself (a window to place again), which are no input.
   const quiet = new Set();
-  // The caption of the button whose click a handler is, to say when it has finished.
-  const clicked = new Map();
 
   function add(element) {
     elements.push(element);
@@ -29,7 +27,7 @@ var JuliasetPage = (() => {
   }
 
   // Each handled input event is a User Timing measure, for whoever watches the page's
-  // performance; a button's click, once handled, is said in the live region.
+  // performance.
   let eventStart = 0;
   function eventStarted() {
     eventStart = performance.now();
@@ -37,9 +35,9 @@ var JuliasetPage = (() => {
   function eventEnded(handler) {
     if (quiet.has(handler)) return;
     performance.measure('juliaset event', {start: eventStart, end: performance.now()});
-    if (clicked.has(handler)) announce(`${clicked.get(handler)} finished.`);
   }
 
+  // Said in the live region, politely: the program tells it once a button's click is handled.
   function announce(text) {
     const status = document.getElementById('juliaset-status');
     if (status === null) return;
@@ -245,7 +243,6 @@ var JuliasetPage = (() => {
     button.addEventListener('keydown', (event) => {
       if (event.repeat && (event.key === 'Enter' || event.key === ' ')) event.preventDefault();
     });
-    clicked.set(clickHandler, caption);
     elements[form].client.append(button);
     return add(button);
   }
@@ -277,24 +274,20 @@ var JuliasetPage = (() => {
   // ratio of 2 every picture pixel is an exact 2 x 2 block, never a blur. (A backing store of
   // one pixel per device pixel, scaled by the page, looks the same and makes every frame of a
   // drawing cost the browser several times as much at that ratio.)
-  function createPaintBox(form, left, top, width, height) {
+  // What it is called is the program's: emptyName until the first picture, then name.
+  function createPaintBox(form, left, top, width, height, emptyName, name) {
     const canvas = document.createElement('canvas');
     canvas.className = 'juliaset-paintbox';
     canvas.width = width;
     canvas.height = height;
     canvas.setAttribute('role', 'img');
-    canvas.setAttribute('aria-label', `${pictureName()}, empty`);
+    canvas.setAttribute('aria-label', emptyName);
     place(canvas, left, top, width, height);
     elements[form].client.append(canvas);
-    const box = {canvas, width, height, image: null};
+    const box = {canvas, width, height, name, image: null};
     // A 2D context may be dropped (say, in a background tab); the picture comes back from the copy.
     canvas.addEventListener('contextrestored', () => show(box));
     return add(box);
-  }
-
-  // What a drawing area shows, for those who cannot see it: the page says it.
-  function pictureName() {
-    return desktop().dataset.picture || 'A picture';
   }
 
   // The program's picture, bytes red, green, blue, alpha, at pixels in the program's memory.
@@ -303,7 +296,7 @@ var JuliasetPage = (() => {
     const length = box.width * box.height * 4;
     if (box.image === null) {
       box.image = new ImageData(box.width, box.height);
-      box.canvas.setAttribute('aria-label', pictureName());
+      box.canvas.setAttribute('aria-label', box.name);
     }
     box.image.data.set(HEAPU8.subarray(pixels, pixels + length));
     show(box);
@@ -365,6 +358,6 @@ var JuliasetPage = (() => {
   return {
     post, nextEvent, eventStarted, eventEnded, hasEvent: () => queue.length > 0, takeEvent: () => queue.shift(),
     yieldToBrowser, createForm, showForm, outerSize, viewport, moveForm, hideForm, ended, createButton, focus, remove,
-    createPaintBox, paint, setIcon, showException, showFatalError,
+    createPaintBox, paint, announce, setIcon, showException, showFatalError,
   };
 })();
