@@ -25,6 +25,14 @@ if [[ $Listed != "$Wanted" ]]; then
   exit 1
 fi
 cmp "$Work/$Folder/LICENSE" "$Source/LICENSE"
+# The browser tests' driver, as the lockfile pins it, of this check's own: the web build that
+# installs it may run beside this one.
+if [[ -z ${JULIASET_NODE_MODULES:-} ]]; then
+  mkdir -p "$Work/npm"
+  cp "$Source/tests/web/package.json" "$Source/tests/web/package-lock.json" "$Work/npm/"
+  (cd "$Work/npm" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  export JULIASET_NODE_MODULES=$Work/npm/node_modules
+fi
 Table=$Source/tests/data/model_escape_steps.txt
 export JULIASET_CHROMIUM=${JULIASET_CHROMIUM:-chromium}
 node "$Source/tests/web/page-test.mjs" "$Work/$Folder" "$Table" draw

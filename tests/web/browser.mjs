@@ -1,15 +1,33 @@
-// Headless Chromium driven over the DevTools protocol through --remote-debugging-pipe (commands
-// on the browser's fd 3, replies and events on its fd 4, each message ending in a NUL byte), and
-// the back end's small HTTP server on 127.0.0.1 for the page. Node's own modules only.
-import {spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+// Headless Chromium driven by puppeteer-core (launched over a pipe, as for Firefox), and the back
+// end's small HTTP server on 127.0.0.1 for the page. The tests speak the DevTools protocol
+// itself, through a session of each page (send, on): what they ask of the browser (input events,
+// captures, emulation, the accessibility tree, answers changed by the Fetch domain) is the
+// protocol's, which puppeteer's own page API would only wrap.
+// JULIASET_NODE_MODULES names the folder the tests' npm packages are installed in (the web
+// build's tests/web/npm/node_modules by default).
+import {existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 import {waitFor} from './page-checks.mjs';
 
 export {serve} from '../../ui/web/serve.mjs';
 export {sleep} from './page-checks.mjs';
+
+const Modules = process.env.JULIASET_NODE_MODULES ||
+                resolve(dirname(fileURLToPath(import.meta.url)), '../../build/web/tests/web/npm/node_modules');
+const puppeteer = createRequire(join(Modules, 'x.js'))('puppeteer-core');
+// Every reply comes within seconds, or the call fails saying which it was.
+const ProtocolSeconds = 30;
+
+// puppeteer takes a path: a bare name is looked up on PATH.
+function chromium() {
+  const name = process.env.JULIASET_CHROMIUM || 'chromium';
+  if (name.includes('/')) return name;
+  return (process.env.PATH || '').split(':').map((folder) => join(folder, name)).find((path) => existsSync(path)) || name;
+}
 
 export class Browser {
   // `zoom`: the browser's own zoom for every page, set in the profile as a user sets it;
@@ -22,89 +40,40 @@ export class Browser {
                     JSON.stringify({partition: {default_zoom_level: {x: Math.log(zoom) / Math.log(1.2)}}}));
     }
     const args = [
-      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--disable-extensions', '--mute-audio', '--hide-scrollbars', '--remote-debugging-pipe',
+      '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check', '--mute-audio',
       `--window-size=${window.join(',')}`, ...(screenScale !== 1 ? [`--force-device-scale-factor=${screenScale}`] : []),
-      `--user-data-dir=${profile}`, 'about:blank',
     ];
-    if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    const child = spawn(process.env.JULIASET_CHROMIUM || 'chromium', args,
-                        {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
-    const browser = new Browser(child, profile);
-    await browser.send('Target.setDiscoverTargets', {discover: false});
-    return browser;
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({
+      executablePath: chromium(),
+      headless: true,
+      pipe: true,
+      userDataDir: profile,
+      args,
+      // The page's own size unless a test emulates one.
+      defaultViewport: null,
+      protocolTimeout: ProtocolSeconds * 1000,
+    });
+    return new Browser(browser, profile, await browser.target().createCDPSession());
   }
 
-  constructor(child, profile) {
-    this.child = child;
+  constructor(browser, profile, session) {
+    this.browser = browser;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = [];
-    this.stderr = '';
-    this.exited = false;
-    let buffered = Buffer.alloc(0);
-    child.stderr.on('data', (data) => {
-      this.stderr = (this.stderr + data).slice(-4000);
-    });
-    child.stdio[4].on('data', (data) => {
-      buffered = Buffer.concat([buffered, data]);
-      let end;
-      while ((end = buffered.indexOf(0)) >= 0) {
-        this.receive(JSON.parse(buffered.subarray(0, end).toString('utf8')));
-        buffered = buffered.subarray(end + 1);
-      }
-    });
-    child.on('exit', () => {
-      this.exited = true;
-      for (const {reject, method} of this.pending.values())
-        reject(new Error(`chromium ended during ${method}; its last words: ${this.stderr}`));
-      this.pending.clear();
-    });
+    this.session = session;
   }
 
-  receive(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (!call) return;
-      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
-      else call.resolve(message.result);
-      return;
-    }
-    for (const listener of this.listeners) listener(message);
-  }
-
-  // Every reply comes within seconds, or the call fails saying which it was.
-  send(method, params = {}, sessionId = undefined, seconds = 30) {
-    if (this.exited) return Promise.reject(new Error(`chromium has ended; ${this.stderr}`));
-    const id = this.nextId++;
-    const message = {id, method, params};
-    if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        this.pending.delete(id);
-        reject(new Error(`no reply to ${method} within ${seconds} s`));
-      }, seconds * 1000);
-      this.pending.set(id, {
-        method,
-        resolve: (value) => (clearTimeout(timer), resolve(value)),
-        reject: (error) => (clearTimeout(timer), reject(error)),
-      });
-      this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+  // A command to the browser itself.
+  send(method, params = {}) {
+    return this.session.send(method, params);
   }
 
   // `mobile`: a phone's browser, with a touch screen. `real`: the window's own viewport and
   // ratio, nothing emulated.
   async newPage({width = 1280, height = 800, deviceScaleFactor = 1, mobile = false, real = false} = {}) {
-    const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
-    const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
-    const page = new Page(this, targetId, sessionId);
-    this.listeners.push((message) => {
-      if (message.sessionId === sessionId) page.event(message);
-    });
+    const tab = await this.browser.newPage();
+    const page = new Page(this, tab, await tab.createCDPSession());
+    page.targetId = (await page.send('Target.getTargetInfo')).targetInfo.targetId;
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     if (real) await page.send('Emulation.clearDeviceMetricsOverride');
@@ -114,48 +83,39 @@ export class Browser {
   }
 
   async close() {
-    if (!this.exited) {
-      const ended = new Promise((resolve) => this.child.once('exit', resolve));
-      this.send('Browser.close').catch(() => {});
-      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
-      await ended;
-      clearTimeout(timer);
-    }
+    const ended = this.browser.close().catch(() => {});
+    const timer = setTimeout(() => this.browser.process()?.kill('SIGKILL'), 5000);
+    await ended;
+    clearTimeout(timer);
     rmSync(this.profile, {recursive: true, force: true});
   }
 }
 
 export class Page {
-  constructor(browser, targetId, sessionId) {
+  constructor(browser, tab, session) {
     this.browser = browser;
-    this.targetId = targetId;
-    this.sessionId = sessionId;
+    this.tab = tab;
+    this.session = session;
     this.console = [];
     this.errors = [];
     this.loaded = null;
-    this.handlers = new Map();
+    session.on('Runtime.consoleAPICalled', (params) => {
+      const text = params.args.map((a) => a.value !== undefined ? String(a.value) : a.description).join(' ');
+      this.console.push({type: params.type, text});
+    });
+    session.on('Runtime.exceptionThrown', (params) => {
+      this.errors.push(params.exceptionDetails.exception?.description || params.exceptionDetails.text);
+    });
+    session.on('Page.loadEventFired', () => this.loaded?.());
   }
 
   // Calls handler(params) on each event of this DevTools method.
   on(method, handler) {
-    this.handlers.set(method, handler);
+    this.session.on(method, handler);
   }
 
-  event(message) {
-    this.handlers.get(message.method)?.(message.params);
-    if (message.method === 'Runtime.consoleAPICalled') {
-      const text = message.params.args.map((a) => a.value !== undefined ? String(a.value) : a.description).join(' ');
-      this.console.push({type: message.params.type, text});
-    } else if (message.method === 'Runtime.exceptionThrown') {
-      this.errors.push(message.params.exceptionDetails.exception?.description ||
-                       message.params.exceptionDetails.text);
-    } else if (message.method === 'Page.loadEventFired' && this.loaded) {
-      this.loaded();
-    }
-  }
-
-  send(method, params = {}, seconds = 30) {
-    return this.browser.send(method, params, this.sessionId, seconds);
+  send(method, params = {}) {
+    return this.session.send(method, params);
   }
 
   async goto(url) {
@@ -226,4 +186,3 @@ export class Page {
     return Buffer.from(data, 'base64');
   }
 }
-
