@@ -34,11 +34,11 @@ class TFormPeer {
   // 96 each where the platform scales the window for the program (Qt) or the back end fits
   // it itself (the page). A window too large for the work area is laid out at a lower DPI.
   virtual int ScreenDpi() const { return DesignDpi; }
+  virtual int LayoutDpi() const { return DesignDpi; }
+  virtual void LayOutAt(int) {}
   // The client area's size as it is, where it may differ from the layout's (a window the
   // platform made smaller to fit its screen); nothing where it is the layout's.
   virtual std::optional<TScreenSize> ClientSize() const { return std::nullopt; }
-  virtual int LayoutDpi() const { return DesignDpi; }
-  virtual void LayOutAt(int) {}
   virtual void Show() = 0;
   // Has assistive technology say this, politely (after what it is saying now).
   virtual void Announce(const std::string&) {}
