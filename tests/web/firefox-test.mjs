@@ -148,28 +148,9 @@ const cases = {
   // everything): each device pixel of the drawing area has its picture pixel's colour and the
   // ring around it the window's, in a window at its own size and in one scaled down (at a whole
   // ratio: scaled down at a fractional one, the picture can still land a device pixel off).
-  async zoom(_, url) {
-    for (const [ratio, width, height] of [[0.9, 1366, 800], [1.1, 1366, 800], [1.25, 1366, 800], [1.5, 1366, 800],
-                                          [1.75, 1366, 800], [2, 1366, 800], [3, 1366, 800], [2, 640, 400]]) {
-      const what = `a scale of ${ratio * 100} % in ${width} x ${height}`;
-      const {browser, profile} = await launch({'layout.css.devPixelsPerPx': String(ratio)});
-      try {
-        const opened = await open(browser, url, {width, height});
-        const seen = await opened.evaluate('devicePixelRatio');
-        // Firefox keeps a whole number of its units (60 to a CSS pixel) to a device pixel: 0.9 is 60/67.
-        check(Math.abs(seen - 60 / Math.round(60 / ratio)) < 1e-9, `the device pixel ratio at ${what}: ${seen}`);
-        await draw(opened, click(opened));
-        const box = await opened.evaluate(`(() => { const r = document.querySelector('.juliaset-paintbox').getBoundingClientRect();
-          return [r.left, r.top, r.right, r.bottom]; })()`);
-        const whole = await decodePng(opened.evaluate, Buffer.from(await opened.page.screenshot()));
-        const wrong = shownExactly(whole, box, seen, model);
-        check(wrong === null, `at ${what} the drawing area on screen: ${wrong}`);
-      } finally {
-        await browser.close();
-        rmSync(profile, {recursive: true, force: true});
-      }
-    }
-  },
+  // (In two halves, which run side by side: each scale is a Firefox of its own.)
+  zoom_low: (_, url) => expectExactAtScales(url, [[0.9, 1366, 800], [1.1, 1366, 800], [1.25, 1366, 800], [1.5, 1366, 800]]),
+  zoom_high: (_, url) => expectExactAtScales(url, [[1.75, 1366, 800], [2, 1366, 800], [3, 1366, 800], [2, 640, 400]]),
 
   // The page in one file, from disk, under Firefox's default rule for files.
   async file(browser, url, profile) {
@@ -184,6 +165,29 @@ const cases = {
           'a fetch of a file beside the page (the file rule is relaxed)');
   },
 };
+
+// Each scale (ratio, viewport) in a Firefox of its own: the drawing area exact on screen.
+async function expectExactAtScales(url, scales) {
+  for (const [ratio, width, height] of scales) {
+    const what = `a scale of ${ratio * 100} % in ${width} x ${height}`;
+    const {browser, profile} = await launch({'layout.css.devPixelsPerPx': String(ratio)});
+    try {
+      const opened = await open(browser, url, {width, height});
+      const seen = await opened.evaluate('devicePixelRatio');
+      // Firefox keeps a whole number of its units (60 to a CSS pixel) to a device pixel: 0.9 is 60/67.
+      check(Math.abs(seen - 60 / Math.round(60 / ratio)) < 1e-9, `the device pixel ratio at ${what}: ${seen}`);
+      await draw(opened, click(opened));
+      const box = await opened.evaluate(`(() => { const r = document.querySelector('.juliaset-paintbox').getBoundingClientRect();
+        return [r.left, r.top, r.right, r.bottom]; })()`);
+      const whole = await decodePng(opened.evaluate, Buffer.from(await opened.page.screenshot()));
+      const wrong = shownExactly(whole, box, seen, model);
+      check(wrong === null, `at ${what} the drawing area on screen: ${wrong}`);
+    } finally {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    }
+  }
+}
 
 check(cases[caseName], `no case ${caseName}; the cases: ${Object.keys(cases).join(', ')}`);
 const {server, url} = await serve(resolve(buildDir));
