@@ -122,7 +122,11 @@ class TQtWindowDriver : public TWindowDriver {
   bool Found(TWindowPart Which) const override { return Part(Which) != nullptr; }
   bool WindowGone() const override { return Widgets.Window.isNull(); }
   void ProcessEvents() override { QApplication::processEvents(); }
+  // Qt's pixels are the description's at any scale factor.
   int Scaled(int Value) const override { return Value; }
+  int DevicePixels(int Value) const override {
+    return qRound(Value * Widgets.Window->devicePixelRatioF());
+  }
   std::string Describe() const override {
     return "Qt on " + QApplication::platformName().toStdString() + " at a device pixel ratio of " +
            std::to_string(Widgets.Window->devicePixelRatioF());

@@ -62,8 +62,8 @@ TEST_F(MainWindow, PaintsNothingBeforeTheFirstDraw) {
     EXPECT_EQ(Background, *Face) << "the window's background";
   }
   const TCapture Area = Driver->CaptureArea();
-  EXPECT_EQ(Area.Width, Driver->Scaled(WindowLayout::PaintBox1.Width));
-  EXPECT_EQ(Area.Height, Driver->Scaled(WindowLayout::PaintBox1.Height));
+  EXPECT_EQ(Area.Width, Driver->DevicePixels(Driver->Scaled(WindowLayout::PaintBox1.Width)));
+  EXPECT_EQ(Area.Height, Driver->DevicePixels(Driver->Scaled(WindowLayout::PaintBox1.Height)));
   int Painted = 0;
   for (const std::uint32_t Pixel : Area.Pixels)
     Painted += Pixel != Background;

@@ -68,8 +68,10 @@ class TWindowDriver {
   // Handles whatever the windowing system has queued, and returns.
   virtual void ProcessEvents() = 0;
 
-  // Value (96-DPI units) in the back end's pixels, rounded as the system rounds.
+  // Value (96-DPI units) in the back end's pixels, rounded as the system rounds; and a value in
+  // the back end's pixels in the screen's device pixels, which captures are in.
   virtual int Scaled(int Value) const = 0;
+  virtual int DevicePixels(int Value) const { return Value; }
   // What the run was started for, when it says (the DPI Wine was set to, say); printed.
   virtual std::string Describe() const = 0;
 
