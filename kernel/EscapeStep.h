@@ -60,9 +60,15 @@ JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int3
     using TVector = PairArithmetic::TVectors<1>;
     TVector::TReal NewZr, NewZi;
     TVector::TMask Escaped, Unsure;
-    PairArithmetic::PairStep(TVector::TReal{zr}, TVector::TReal{zi},
-                             TVector::TMask{k != 0 ? -1 : 0}, P.ParamReal, P.ParamImag,
-                             P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
+    const TVector::TReal Zr{zr};
+    const TVector::TReal Zi{zi};
+    const TVector::TMask Tested{k != 0 ? -1 : 0};
+    if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
+      PairArithmetic::PairStep<PairArithmetic::MayFuseMultiplyAdd>(
+          Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
+    else
+      PairArithmetic::PairStep<PairArithmetic::HasFusedMultiplyAdd>(
+          Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
     if (Unsure[0] != 0) [[unlikely]]
       return AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
     if (Escaped[0] != 0) [[unlikely]]

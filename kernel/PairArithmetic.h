@@ -28,6 +28,9 @@
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif
+#if defined(__wasm_relaxed_simd__)
+#include <emscripten/em_asm.h>
+#endif
 
 // Marks a kernel that runs Draw's step in pairs of doubles (and maps the grid in TSoftExtended,
 // once per sample). The kernel's templates hold the limit in their arithmetic; this one needs
@@ -59,6 +62,23 @@ JULIASET_PAIR_VECTORS(4)
 inline constexpr bool HasFusedMultiplyAdd = true;
 #else
 inline constexpr bool HasFusedMultiplyAdd = false;
+#endif
+
+// WebAssembly's relaxed SIMD has a multiply-add that an engine may run fused or not. A program
+// built with it has two modules (cmake/toolchains/relaxed-simd-link.mjs): one whose fused steps
+// cannot run, and one that the page loads where a probe at start shows that the engine fuses
+// (ui/web/fused-products.js), which then sets juliasetFusedProducts.
+#if defined(__wasm_relaxed_simd__)
+inline constexpr bool MayFuseMultiplyAdd = true;
+inline bool FusedProducts() {
+  static const bool Fused = EM_ASM_INT({ return Module['juliasetFusedProducts'] ? 1 : 0; }) != 0;
+  return Fused;
+}
+#else
+inline constexpr bool MayFuseMultiplyAdd = HasFusedMultiplyAdd;
+inline bool FusedProducts() {
+  return HasFusedMultiplyAdd;
+}
 #endif
 
 // The constants of the step. WebAssembly has vector constants only as immediates, which V8
@@ -118,6 +138,14 @@ JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
   if constexpr (Lanes == 4)
     return reinterpret_cast<TReal>(_mm256_fmsub_pd(
         reinterpret_cast<__m256d>(A), reinterpret_cast<__m256d>(B), reinterpret_cast<__m256d>(P)));
+#elif defined(__wasm_relaxed_simd__)
+  // A * B + C, with the engine's rounding: once where the page chose this module.
+  typedef double TTwo __attribute__((vector_size(16)));
+  if constexpr (Lanes == 2)
+    return __builtin_wasm_fma_f64x2(A, B, -P);
+  if constexpr (Lanes == 1)
+    return TReal{
+        __builtin_wasm_fma_f64x2(TTwo{A[0], A[0]}, TTwo{B[0], B[0]}, -TTwo{P[0], P[0]})[0]};
 #elif defined(__aarch64__)
   if constexpr (Lanes == 2)
     return reinterpret_cast<TReal>(vfmaq_f64(reinterpret_cast<float64x2_t>(-P),
@@ -160,22 +188,22 @@ JULIASET_INLINE_STEP THalves<TReal> Halves(TReal A) {
 // A * B exactly, as the rounded product and its error (for operands far from overflow and
 // underflow, as Draw's are), from the operands' halves where there is no fused multiply-add.
 // Every partial sum of Dekker's error is exact, so their order does not matter.
-template <class TReal>
+template <bool Fused, class TReal>
 JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, THalves<TReal> Ah, TReal B,
                                              THalves<TReal> Bh) {
   const TReal P = A * B;
-  if constexpr (HasFusedMultiplyAdd)
+  if constexpr (Fused)
     return {P, FusedMultiplySubtract(A, B, P)};
   else
     return {P, ((Ah.Hi * Bh.Hi - P) + Ah.Hi * Bh.Lo + Ah.Lo * Bh.Hi) + Ah.Lo * Bh.Lo};
 }
 
-template <class TReal>
+template <bool Fused = HasFusedMultiplyAdd, class TReal>
 JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, TReal B) {
-  if constexpr (HasFusedMultiplyAdd)
-    return TwoProduct(A, THalves<TReal>{}, B, THalves<TReal>{});
+  if constexpr (Fused)
+    return TwoProduct<Fused>(A, THalves<TReal>{}, B, THalves<TReal>{});
   else
-    return TwoProduct(A, Halves(A), B, Halves(B));
+    return TwoProduct<Fused>(A, Halves(A), B, Halves(B));
 }
 
 // A + B exactly, as the rounded sum and its error, whichever is larger (Knuth).
@@ -263,8 +291,8 @@ JULIASET_INLINE_STEP unsigned LaneBits(TMask Mask) {
 // One step of z -> z^2 - (ParamReal + i ParamImag) for each lane, with the escape test of the
 // values it starts from in the lanes Tested: Escaped where zr^2 + zi^2 > Limit surely, Unsure
 // where the step or the test cannot be told exactly here (the lane's step is then to be done in
-// TSoftExtended).
-template <class TReal, class TMask>
+// TSoftExtended). Fused: the products by the fused multiply-add, else by Dekker's.
+template <bool Fused = HasFusedMultiplyAdd, class TReal, class TMask>
 JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double ParamReal,
                                    double ParamImag, double Limit, TReal& NewZr, TReal& NewZi,
                                    TMask& Escaped, TMask& Unsure) {
@@ -280,17 +308,17 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   THalves<TReal> ZrHalves{};
   THalves<TReal> ZiHalves{};
   THalves<TReal> TwiceZrHalves{};
-  if constexpr (!HasFusedMultiplyAdd) {
+  if constexpr (!Fused) {
     ZrHalves = Halves(zr);
     ZiHalves = Halves(zi);
     TwiceZrHalves = {ZrHalves.Hi + ZrHalves.Hi, ZrHalves.Lo + ZrHalves.Lo};
   }
-  const TPair<TReal> ZrSquared = Round64(TwoProduct(zr, ZrHalves, zr, ZrHalves));
-  const TPair<TReal> ZiSquared = Round64(TwoProduct(zi, ZiHalves, zi, ZiHalves));
+  const TPair<TReal> ZrSquared = Round64(TwoProduct<Fused>(zr, ZrHalves, zr, ZrHalves));
+  const TPair<TReal> ZiSquared = Round64(TwoProduct<Fused>(zi, ZiHalves, zi, ZiHalves));
   const TReal Zero{};
   const TPair<TReal> Zr =
       Difference(Difference(ZrSquared, ZiSquared, Unsure), {Zero + ParamReal, Zero}, Unsure);
-  TPair<TReal> Zi = Round64(TwoProduct(zr + zr, TwiceZrHalves, zi, ZiHalves));
+  TPair<TReal> Zi = Round64(TwoProduct<Fused>(zr + zr, TwiceZrHalves, zi, ZiHalves));
   if (ParamImag != 0)
     Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
   else if (__builtin_signbit(ParamImag))

@@ -24,8 +24,9 @@ inline constexpr int PairGroupCount = 2;
 
 // One step of every lane of every group; Ended(Group, Lane, Step) for each lane whose orbit has
 // ended, with its escape step. Lanes with Idle set are left alone. A lane whose step is unsure
-// takes that step in TUnsure, an exact arithmetic of its own.
-template <const TPictureParameters& P, class TUnsure, int Groups, class TReal, class TMask,
+// takes that step in TUnsure, an exact arithmetic of its own. Fused as in PairStep.
+template <const TPictureParameters& P, class TUnsure,
+          bool Fused = PairArithmetic::HasFusedMultiplyAdd, int Groups, class TReal, class TMask,
           class TEnded>
 JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Groups],
                                             TMask (&K)[Groups], const TMask (&Idle)[Groups],
@@ -40,9 +41,9 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
 #pragma GCC unroll 8
   for (int Group = 0; Group < Groups; ++Group) {
     // Each lane's own test at step 0 is skipped: the points start inside the limit.
-    PairArithmetic::PairStep(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
-                             P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
-                             Unsure[Group]);
+    PairArithmetic::PairStep<Fused>(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
+                                    P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
+                                    Unsure[Group]);
     Done[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
   }
   for (int Group = 0; Group < Groups; ++Group) {
@@ -104,8 +105,8 @@ struct TPairLanes {
   }
 };
 
-template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
-void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+template <const TPictureParameters& P, int Lanes, int Groups, bool Fused>
+void PairColumnEscapeStepsWith(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
   // A point that starts outside the limit would be tested at step 0, which the step skips.
   constexpr double FarReal = P.RealMin * P.RealMin > P.RealMax * P.RealMax ? P.RealMin : P.RealMax;
   constexpr double FarImag = P.ImagMin * P.ImagMin > P.ImagMax * P.ImagMax ? P.ImagMin : P.ImagMax;
@@ -120,9 +121,18 @@ void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]
       Busy += L.TakeNextRow(Group, Lane, NextRow, cr);
 
   while (Busy != 0)
-    AdvancePairGroups<P, TSoftExtended>(L.Zr, L.Zi, L.K, L.Idle,
-                                        [&](int Group, int Lane, std::int32_t Step) {
-                                          Steps[L.Rows[Group][Lane]] = Step;
-                                          Busy -= !L.TakeNextRow(Group, Lane, NextRow, cr);
-                                        });
+    AdvancePairGroups<P, TSoftExtended, Fused>(L.Zr, L.Zi, L.K, L.Idle,
+                                               [&](int Group, int Lane, std::int32_t Step) {
+                                                 Steps[L.Rows[Group][Lane]] = Step;
+                                                 Busy -= !L.TakeNextRow(Group, Lane, NextRow, cr);
+                                               });
+}
+
+// With the fused multiply-add where the program may have it and has it (FusedProducts).
+template <const TPictureParameters& P, int Lanes = PairLaneCount, int Groups = PairGroupCount>
+void PairColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 1]) {
+  if constexpr (PairArithmetic::MayFuseMultiplyAdd && !PairArithmetic::HasFusedMultiplyAdd)
+    if (PairArithmetic::FusedProducts())
+      return PairColumnEscapeStepsWith<P, Lanes, Groups, true>(c, Steps);
+  PairColumnEscapeStepsWith<P, Lanes, Groups, PairArithmetic::HasFusedMultiplyAdd>(c, Steps);
 }

@@ -72,7 +72,8 @@ void ForEachArithmetic(TCheck Check) {
 // The x87 where there is one; pairs of doubles where there are vector registers of doubles;
 // the software type elsewhere.
 TEST(KernelTables, DrawComputesWithTheFastestExactArithmeticHere) {
-  std::printf("Draw computes with %s\n", ArithmeticName<DrawArithmetic>());
+  std::printf("Draw computes with %s%s\n", ArithmeticName<DrawArithmetic>(),
+              PairArithmetic::FusedProducts() ? " (pairs: fused products)" : "");
 #if defined(JULIASET_SOFT_EXTENDED)
   EXPECT_TRUE((std::is_same_v<DrawArithmetic, TSoftExtended>));
 #elif defined(JULIASET_PAIR_ARITHMETIC)

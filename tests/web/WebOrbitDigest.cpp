@@ -1,6 +1,7 @@
 // The orbit digest of the whole picture in WebAssembly, against the x87's: every value the
 // render stores along every orbit, as the builds for other processors check it.
-// Usage: node juliaset_web_orbit_digest.js X87_DIGEST
+// Usage: node juliaset_web_orbit_digest.js X87_DIGEST dekker|fused, the pairs' products that the
+// module must have (ui/web/fused-products.js).
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +9,15 @@
 #include "OrbitDigest.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s X87_DIGEST\n", argv[0]);
+  if (argc != 3 || (std::strcmp(argv[2], "dekker") != 0 && std::strcmp(argv[2], "fused") != 0)) {
+    std::fprintf(stderr, "usage: %s X87_DIGEST dekker|fused\n", argv[0]);
     return 2;
+  }
+  const bool Fused = PairArithmetic::FusedProducts();
+  if (Fused != (std::strcmp(argv[2], "fused") == 0)) {
+    std::printf("FAILED: the module's pairs take their products %s\n",
+                Fused ? "fused" : "by Dekker's product");
+    return 1;
   }
   static_assert(ExtendedIsSoft, "WebAssembly has no 80-bit format");
   // Both arithmetics that run without the x87.
@@ -23,7 +30,8 @@ int main(int argc, char** argv) {
                 Digest, argv[1]);
     Failed += !Same;
   };
-  Check("pairs of doubles", OrbitDigest<TPairArithmetic>());
+  Check(Fused ? "pairs of doubles, fused products" : "pairs of doubles, Dekker's products",
+        OrbitDigest<TPairArithmetic>());
   Check("TSoftExtended", OrbitDigest<TSoftExtended>());
   return Failed == 0 ? 0 : 1;
 }

@@ -488,8 +488,9 @@ const cases = {
   // that it is loading.
   async load() {
     const failures = [
-      ['juliaset.wasm missing', 'juliaset.wasm', {responseCode: 404}, /could not start: its WebAssembly did not load.*Reload the page/],
-      ['juliaset.wasm damaged', 'juliaset.wasm', {responseCode: 200, body: Buffer.from('not WebAssembly').toString('base64')}, /could not start: its WebAssembly is damaged.*Reload the page/],
+      // Either module (ui/web/fused-products.js chooses).
+      ['juliaset.wasm missing', 'juliaset*.wasm', {responseCode: 404}, /could not start: its WebAssembly did not load.*Reload the page/],
+      ['juliaset.wasm damaged', 'juliaset*.wasm', {responseCode: 200, body: Buffer.from('not WebAssembly').toString('base64')}, /could not start: its WebAssembly is damaged.*Reload the page/],
       ['juliaset.js missing', 'juliaset.js', {responseCode: 404}, /could not start: juliaset\.js did not load.*Reload the page/],
       ['juliaset.js damaged', 'juliaset.js', {responseCode: 200, body: Buffer.from('not JavaScript').toString('base64')}, /could not start: .*SyntaxError.*Reload the page/],
       ['no WebAssembly', null, null, /needs WebAssembly.*Use a browser with WebAssembly/],
@@ -522,7 +523,7 @@ const cases = {
       const page = await browser.newPage();
       page.on('Fetch.requestPaused', ({requestId}) =>
         setTimeout(() => page.send('Fetch.continueRequest', {requestId}).catch(() => {}), 1500));
-      await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset.wasm'}]});
+      await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset*.wasm'}]});
       const started = Date.now();
       page.send('Page.navigate', {url: root + 'juliaset.html'});
       const seen = await page.waitFor('the note that the page is loading', 5, () => page.evaluate(`(() => {

@@ -20,7 +20,10 @@ async function Arrived(file, hash) {
   if (response.status !== 200) throw new Error(`${file}: ${response.status}`);
   const bytes = await response.clone().arrayBuffer();
   if (Hex(await crypto.subtle.digest('SHA-256', bytes)) !== hash) throw new Error(`${file} is not the one built`);
-  if (file.endsWith('.wasm') && !WebAssembly.validate(bytes)) throw new Error(`${file} is damaged`);
+  // The module with fused products validates only where relaxed SIMD is (fused-products.js);
+  // its digest says that it is the one built.
+  if (file.endsWith('.wasm') && !file.endsWith('-fma.wasm') && !WebAssembly.validate(bytes))
+    throw new Error(`${file} is damaged`);
   return [file, response];
 }
 
