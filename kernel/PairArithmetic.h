@@ -143,9 +143,9 @@ JULIASET_INLINE_STEP TReal FusedMultiplySubtract(TReal A, TReal B, TReal P) {
   typedef double TTwo __attribute__((vector_size(16)));
   if constexpr (Lanes == 2)
     return __builtin_wasm_fma_f64x2(A, B, -P);
+  // One lane as two, by the same instruction, so that what checks the one checks the other.
   if constexpr (Lanes == 1)
-    return TReal{
-        __builtin_wasm_fma_f64x2(TTwo{A[0], A[0]}, TTwo{B[0], B[0]}, -TTwo{P[0], P[0]})[0]};
+    return TReal{FusedMultiplySubtract(TTwo{A[0], A[0]}, TTwo{B[0], B[0]}, TTwo{P[0], P[0]})[0]};
 #elif defined(__aarch64__)
   if constexpr (Lanes == 2)
     return reinterpret_cast<TReal>(vfmaq_f64(reinterpret_cast<float64x2_t>(-P),
