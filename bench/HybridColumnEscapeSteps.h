@@ -31,7 +31,7 @@ void HybridColumnEscapeSteps(std::int32_t c, std::int32_t (&Steps)[P.RowCount + 
   std::int32_t K[X87Lanes];
   std::int32_t Rows[X87Lanes];
   // The pair lanes, as in PairColumnEscapeSteps.
-  TPairLanes<P, PairLanes, PairGroups, long double> Pairs;
+  TPairLanes<P, PairLanes, PairGroups> Pairs;
   int X87Busy = 0;
   int PairBusy = 0;
 

@@ -12,7 +12,7 @@
 // Grid position to plane: Min + ((Max - Min) * Index) / Count, in that order, with the
 // intermediates in extended precision and the result rounded to double.
 template <class TExt = DrawArithmetic>
-double GridToPlane(std::int32_t Index, double Min, double Max, std::int32_t Count) {
+constexpr double GridToPlane(std::int32_t Index, double Min, double Max, std::int32_t Count) {
   if constexpr (std::is_same_v<TExt, TPairArithmetic>)
     return GridToPlane<TSoftExtended>(Index, Min, Max, Count);
   else

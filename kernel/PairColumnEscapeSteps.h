@@ -3,6 +3,7 @@
 // of a vector go through it together, and the groups' chains overlap.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "EscapeStep.h"
@@ -74,10 +75,20 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
   }
 }
 
+// Every row's imaginary part, mapped once when the program is compiled: in TSoftExtended a
+// mapping costs about as much as a few dozen pair steps, and every column maps the same rows.
+template <const TPictureParameters& P>
+inline constexpr auto RowPlane = [] {
+  std::array<double, P.RowCount + 1> Plane{};
+  for (std::int32_t Row = 1; Row <= P.RowCount; ++Row)
+    Plane[Row] = GridToPlane<TSoftExtended>(Row, P.ImagMin, P.ImagMax, P.RowCount);
+  return Plane;
+}();
+
 // The pair lanes of a column: lane L of group G follows the orbit of row Rows[G][L] after
 // K[G][L] steps; Idle marks the lanes the column has no rows left for (Rows 0: they go on
-// computing zeros). TGrid is the arithmetic that maps the grid.
-template <const TPictureParameters& P, int Lanes, int Groups, class TGrid = TPairArithmetic>
+// computing zeros).
+template <const TPictureParameters& P, int Lanes, int Groups>
 struct TPairLanes {
   using TVector = PairArithmetic::TVectors<Lanes>;
   typename TVector::TReal Zr[Groups];
@@ -98,7 +109,7 @@ struct TPairLanes {
     }
     Rows[Group][Lane] = NextRow;
     Zr[Group][Lane] = cr;
-    Zi[Group][Lane] = GridToPlane<TGrid>(NextRow, P.ImagMin, P.ImagMax, P.RowCount);
+    Zi[Group][Lane] = RowPlane<P>[NextRow];
     Idle[Group][Lane] = 0;
     ++NextRow;
     return true;
