@@ -6,7 +6,8 @@
 //   <name>.wasm, where each one is `unreachable` (and two `nop`s, the same length): a module
 //   every engine with SIMD takes, whose fused steps are never run (ui/web/fused-products.js
 //   loads the other where the engine fuses).
-// A page in one file (-sSINGLE_FILE=1) has its module inside, as a data URL: it gets the second.
+// A page in one file (-sSINGLE_FILE=1) has its module inside, as a data URL: it gets the one
+// without fused products.
 // Usage: node relaxed-simd-link.mjs <link command ...>
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -17,8 +18,7 @@ const StandardMadd = 0x107;  // f64x2.relaxed_madd
 const OtherEarlyRelaxed = new Set([0xa2, 0xa5, 0xa6, 0xaf, 0xb0, 0xb2, 0xb3, 0xb4, 0xbb, 0xc2, 0xc5,
                                    0xc6, 0xd0, 0xd2, 0xd3, 0xd4, 0xe2, 0xee]);
 
-// The immediates of each instruction this step may meet, by opcode: a reader of them from the
-// position after the opcode, returning the position after the instruction.
+// A reader of the module's bytes from a position it keeps: bytes, LEB128 numbers, memory operands.
 function reader(bytes) {
   let at = 0;
   const u32 = () => {
@@ -47,7 +47,8 @@ function reader(bytes) {
   };
 }
 
-// Every SIMD instruction's opcode position in one function body, with its opcode.
+// Every SIMD instruction of one function body, read instruction by instruction with each one's
+// immediates: the position of its opcode after the 0xfd prefix, and the opcode.
 function simdInstructions(r, end) {
   const found = [];
   while (r.at < end) {
