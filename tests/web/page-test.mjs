@@ -543,7 +543,7 @@ const cases = {
   async stall(browser) {
     const page = await browser.newPage();
     page.on('Fetch.requestPaused', () => {});
-    await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset.wasm'}]});
+    await page.send('Fetch.enable', {patterns: [{urlPattern: '*/juliaset*.wasm'}]});
     const started = Date.now();
     page.send('Page.navigate', {url: root + 'juliaset.html'});
     const message = await page.waitFor('a message that the page has not loaded', 25, () => page.evaluate(
