@@ -160,7 +160,8 @@ const cases = {
     const page = await open(browser, url + 'juliaset.html');
     const evaluate = (e) => page.evaluate(e);
     equal(await keptWhole(evaluate), kept(a), 'the version kept');
-    deploy(folder, (f) => truncateSync(join(f, 'juliaset.wasm'), 20000));
+    // Both modules: the page loads the one ui/web/fused-products.js chooses.
+    deploy(folder, (f) => ['juliaset.wasm', 'juliaset-fma.wasm'].forEach((m) => truncateSync(join(f, m), 20000)));
     await page.goto(url + 'juliaset.html');
     const said = await waitFor('the page to say its WebAssembly is damaged', 10, () => evaluate(
         `document.querySelector('.juliaset-fatal')?.textContent || {wait: document.body.innerText.slice(0, 200)}`));
@@ -196,7 +197,8 @@ const cases = {
         // What the server says it was asked comes on its own time.
         await waitFor(`the server to be asked for the page's files at ${visit} (not the HTTP cache)`, 5, () => {
           const asked = python.asked.slice(before);
-          return ['/juliaset.html', '/juliaset.js', '/juliaset.wasm'].every((file) => asked.includes(file)) || {wait: asked};
+          return ['/juliaset.html', '/juliaset.js'].every((file) => asked.includes(file)) &&
+                 asked.some((file) => /^\/juliaset(-fma)?\.wasm$/.test(file)) || {wait: asked};
         });
       }
       await expectDraw(page, 'the new build behind python\'s server');
