@@ -111,7 +111,8 @@ class TWindowDriver {
 
   virtual void Hide() = 0;
   virtual void Show() = 0;
-  // The outer size, in description units, as a user drags the frame.
+  // A new size, in description units, as a user drags the frame: the outer size where the
+  // system sizes windows by their frame (Win32), else the client area's (Qt).
   virtual void Resize(int Width, int Height) = 0;
   virtual void MinimizeAndRestore() = 0;
   // Asks the system to repaint the drawing area now.
