@@ -1,5 +1,6 @@
-# Every test is registered through one of the two functions below, with its labels, so that a
-# stage of scripts/test (or a developer) chooses tests by what they are, not by their names:
+# Every test is registered through a function below (juliaset_add_test,
+# juliaset_add_test_program, juliaset_discover_tests), with its labels, so that a stage of
+# scripts/test (or a developer) chooses tests by what they are, not by their names:
 #   unit      the kernel, the model, the component layer, files checked on their own
 #   gui       a window of the program's in a test process (offscreen Qt, Wine, the page in a browser)
 #   e2e       the built program as a user starts it, on a private X server
@@ -85,8 +86,12 @@ function(juliaset_add_label_targets)
   endforeach()
 endfunction()
 
-# The timeout of a test with the labels given, into ${Out}: the longest of its tiers'.
-function(juliaset_test_timeout Out)
+# The timeout of a test, into ${Out}: the one given, else the longest of its labels' tiers'.
+function(juliaset_test_timeout Out Given)
+  if(Given)
+    set(${Out} ${Given} PARENT_SCOPE)
+    return()
+  endif()
   set(Timeout ${JULIASET_TEST_TIMEOUT})
   foreach(Tier IN ITEMS wine web cross e2e)
     string(TOUPPER ${Tier} TIER)
@@ -135,9 +140,7 @@ function(juliaset_add_test)
     message(FATAL_ERROR "test name '${Arg_NAME}': lowercase_with_underscores")
   endif()
   juliaset_test_labels(Labels "test ${Arg_NAME}" ${Arg_LABELS})
-  if(NOT Arg_TIMEOUT)
-    juliaset_test_timeout(Arg_TIMEOUT ${Labels})
-  endif()
+  juliaset_test_timeout(Arg_TIMEOUT "${Arg_TIMEOUT}" ${Labels})
   if(Arg_WORKING_DIRECTORY)
     add_test(NAME ${Arg_NAME} COMMAND ${Arg_COMMAND} WORKING_DIRECTORY ${Arg_WORKING_DIRECTORY})
   else()
@@ -182,9 +185,7 @@ function(juliaset_discover_tests Target)
     message(FATAL_ERROR "juliaset_discover_tests(${Target}): unexpected '${Arg_UNPARSED_ARGUMENTS}'")
   endif()
   juliaset_test_labels(Labels "tests of ${Target}" ${Arg_LABELS})
-  if(NOT Arg_TIMEOUT)
-    juliaset_test_timeout(Arg_TIMEOUT ${Labels})
-  endif()
+  juliaset_test_timeout(Arg_TIMEOUT "${Arg_TIMEOUT}" ${Labels})
   # gtest_discover_tests passes its PROPERTIES on one value at a time, which would split a list
   # of labels: a file of this directory's, read by ctest after the listing, sets them. A
   # program not built has one test in their place, which fails: it carries the labels and the
