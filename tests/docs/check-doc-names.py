@@ -26,6 +26,8 @@ What counts as naming, by rule rather than by a list of exceptions:
   lowercase_with_underscores (a test, a target, a function): one the code, the build or the
   scripts use, or the name of a test a CMake file registers (${...} in it stands for any
   name, and a * in the document's name for any text).
+A commit, a word of 7 to 40 hex digits with a letter and a digit (where a figure was measured):
+one of this branch's history, so not one a rebase left behind.
 Every document but the first (README.md) is linked from another, so that a reader finds it.
 Outside input (a URL, an absolute or installed path, a name with "..." in it) is not checked.
 Usage: check-doc-names.py <source folder> [--expect-marked] [<document>...]
@@ -64,6 +66,10 @@ def RepositoryFiles():
 
 
 Files = RepositoryFiles()
+# Commits are looked up only in a whole history: a shallow clone has not the commits figures cite.
+Shallow = subprocess.run(["git", "-C", Root, "rev-parse", "--is-shallow-repository"],
+                         capture_output=True, text=True)
+InGit = Shallow.returncode == 0 and Shallow.stdout.strip() == "false"
 Folders = {os.path.dirname(F) for F in Files}
 for F in list(Folders):
     while F:
@@ -182,6 +188,21 @@ def CheckVariables(Where, Text):
             Problem(Where, f"{Name}: no code, build file or script uses it")
 
 
+KnownCommits = {}
+
+
+def CheckCommits(Where, Text):
+    for Hash in re.findall(r"\b[0-9a-f]{7,40}\b", Text):
+        if not (re.search(r"[a-f]", Hash) and re.search(r"[0-9]", Hash)):
+            continue
+        if Hash not in KnownCommits:
+            KnownCommits[Hash] = subprocess.run(
+                ["git", "-C", Root, "merge-base", "--is-ancestor", Hash, "HEAD"],
+                capture_output=True).returncode == 0
+        if not KnownCommits[Hash]:
+            Problem(Where, f"{Hash}: no commit of this branch's history")
+
+
 def CheckCodeName(Where, Token):
     if re.fullmatch(r"[a-z0-9]+(_[a-z0-9*]+)+", Token) and not re.search(r"\b" + re.escape(Token) + r"\b", CodeText):
         # Either the name, its * taken as a name, is a test's, or its * covers a test's name.
@@ -275,6 +296,8 @@ def CheckDocument(Document):
             continue
         for M in re.finditer(r"!?\[[^\]]*\]\(([^)\s]+)\)", Line):
             CheckLink(Where, M.group(1), Document)
+        if InGit:
+            CheckCommits(Where, Line)
         Spans = re.findall(r"`([^`]+)`", Line)
         for Span in Spans:
             CheckCommands(Where, Span)
@@ -329,11 +352,13 @@ for Document in Documents[1:]:
     if Document not in Linked:
         Problem(f"{Document}:1", f"no other document links to it (list it in {Documents[0]})")
 if Marked:
-    # The checker's own test: it reports exactly the lines marked <!-- fails -->.
+    # The checker's own test: it reports exactly the lines marked <!-- fails --> (and, where
+    # there is a history to look commits up in, <!-- fails in git -->).
     Expected = set()
     for Document in Documents:
         with open(os.path.join(Root, Document), encoding="utf-8") as Stream:
-            Expected |= {f"{Document}:{N}" for N, L in enumerate(Stream, 1) if "<!-- fails -->" in L}
+            Expected |= {f"{Document}:{N}" for N, L in enumerate(Stream, 1)
+                         if "<!-- fails -->" in L or (InGit and "<!-- fails in git -->" in L)}
     Reported = {P.split(": ", 1)[0] for P in Problems}
     for Line in sorted(Expected - Reported):
         print(f"{Line}: marked, but not reported")
