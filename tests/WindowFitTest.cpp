@@ -14,6 +14,9 @@ struct TFitCase {
   TScreenSize Frame;
   int ExpectedDpi;
   TScreenPoint Expected;
+  // The lowest DPI allowed: 96 in screen pixels; in Qt's pixels at a device pixel ratio of 2,
+  // 48.
+  int MinimumDpi = 96;
 };
 
 // The main window: its client area at 96 DPI, and its stored place.
@@ -51,11 +54,17 @@ const TFitCase Cases[] = {
     // Even at 96 it is 658 x 542: one screen pixel to a picture pixel, at the edges.
     {"200 % on 640 x 480: never below 96", {0, 0, 640, 480}, 192, {10, 47}, 96, {0, 0}},
     {"a screen below 96 DPI is never scaled up", {0, 0, 1024, 768}, 72, {8, 27}, 72, {309, 186}},
+    // In Qt's pixels the layout is at 96; 1024 x 768 at a ratio of 2 is 512 x 384. At 71:
+    // 481 + 2 = 483 wide, 381 + 2 = 383 tall; at 72, 386 + 2 = 388.
+    {"Qt's pixels at a ratio of 2 on 1024 x 768", {0, 0, 512, 384}, 96, {2, 2}, 71, {29, 1}, 48},
+    // 325 + 2 is wider than 300 even at 48: one device pixel to a picture pixel, at the edge.
+    {"Qt's pixels at a ratio of 2 on 600 x 400", {0, 0, 300, 200}, 96, {2, 2}, 48, {0, 0}, 48},
 };
 
 TEST(WindowFit, ScalesAndPlacesByTheTable) {
   for (const TFitCase& Case : Cases) {
-    const TWindowFit Fit = FitWindow(Case.WorkArea, Client, Case.Frame, Case.ScreenDpi, Stored);
+    const TWindowFit Fit =
+        FitWindow(Case.WorkArea, Client, Case.Frame, Case.ScreenDpi, Stored, Case.MinimumDpi);
     EXPECT_EQ(Fit.Dpi, Case.ExpectedDpi) << Case.What;
     EXPECT_EQ(Fit.At.X, Case.Expected.X) << Case.What;
     EXPECT_EQ(Fit.At.Y, Case.Expected.Y) << Case.What;

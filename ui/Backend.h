@@ -35,6 +35,8 @@ class TFormPeer {
   // it itself (the page). A window too large for the work area is laid out at a lower DPI.
   virtual int ScreenDpi() const { return DesignDpi; }
   virtual int LayoutDpi() const { return DesignDpi; }
+  // The lowest DPI that still gives a pixel of the layout a screen pixel at least.
+  virtual int MinimumDpi() const { return DesignDpi; }
   virtual void LayOutAt(int) {}
   // The client area's size as it is, where it may differ from the layout's (a window the
   // platform made smaller to fit its screen); nothing where it is the layout's.

@@ -70,8 +70,8 @@ void TForm::Place() {
     const TScreenSize Inner = FPeer->ClientSize().value_or(
         TScreenSize{ScaleToDpi(ClientWidth, Layout), ScaleToDpi(ClientHeight, Layout)});
     const TScreenSize Frame{Outer.Width - Inner.Width, Outer.Height - Inner.Height};
-    const TWindowFit Fit =
-        FitWindow(*WorkArea, {ClientWidth, ClientHeight}, Frame, FPeer->ScreenDpi(), Stored);
+    const TWindowFit Fit = FitWindow(*WorkArea, {ClientWidth, ClientHeight}, Frame,
+                                     FPeer->ScreenDpi(), Stored, FPeer->MinimumDpi());
     if (Fit.Dpi != Layout)
       FPeer->LayOutAt(Fit.Dpi);
     FPeer->MoveTo(Fit.At);

@@ -57,16 +57,19 @@ struct TWindowFit {
 // of ScreenDpi, with a frame that adds Frame to it (at the screen's scale; it does not change
 // with the client area's). Where the whole window fits the work area at the screen's DPI, it
 // is laid out at that; otherwise at the largest DPI below it at which it fits, but never
-// below 96, so that a pixel of the layout (a picture pixel) is never less than a screen
-// pixel. Then PlaceWindow places it.
+// below MinimumDpi, so that a pixel of the layout (a picture pixel) is never less than a
+// screen pixel: 96 where the work area is in screen pixels; where it is in pixels the
+// platform scales by a device pixel ratio (Qt's), 96 divided by that ratio, as the caller
+// works it out. Then PlaceWindow places it.
 constexpr TWindowFit FitWindow(const TScreenRect& WorkArea, TScreenSize DesignClient,
-                               TScreenSize Frame, int ScreenDpi, TScreenPoint Stored) {
+                               TScreenSize Frame, int ScreenDpi, TScreenPoint Stored,
+                               int MinimumDpi = DesignDpi) {
   const auto Fits = [&](int Dpi) {
     return ScaleToDpi(DesignClient.Width, Dpi) + Frame.Width <= WorkArea.Width &&
            ScaleToDpi(DesignClient.Height, Dpi) + Frame.Height <= WorkArea.Height;
   };
   int Dpi = ScreenDpi;
-  while (Dpi > DesignDpi && !Fits(Dpi))
+  while (Dpi > MinimumDpi && !Fits(Dpi))
     --Dpi;
   const int Width = ScaleToDpi(DesignClient.Width, Dpi) + Frame.Width;
   const int Height = ScaleToDpi(DesignClient.Height, Dpi) + Frame.Height;

@@ -150,7 +150,8 @@ struct TSmallScreen {
 const TSmallScreen SmallScreens[] = {
     {"800x600x24", "1", {150, 85}},
     {"1600x1200x24", "2", {300, 170}},
-    {"1024x768x24", "2", {0, 0}},
+    // 512 x 384 in Qt's pixels: laid out at 71 DPI, 481 x 381, at 512 - 481, 384 - 381.
+    {"1024x768x24", "2", {62, 6}},
     {"1024x768x24", "1", FormPosition},
 };
 

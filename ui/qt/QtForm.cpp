@@ -2,6 +2,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 #include "AccessibleText.h"
 #include "Application.h"
 #include "Button.h"
@@ -18,6 +21,8 @@
 #include "QtPeers.h"
 
 namespace {
+
+const char DesignBoxProperty[] = "juliasetDesignBox";
 
 class TFormWindow : public QWidget {
  public:
@@ -149,7 +154,7 @@ TAnnouncement::TAnnouncement(QWidget& Window)
 
 class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
  public:
-  explicit TQtFormPeer(TForm& Form) : FWindow(Form), FDestroyedWatch(Form, FWindow) {}
+  explicit TQtFormPeer(TForm& Form) : FForm(Form), FWindow(Form), FDestroyedWatch(Form, FWindow) {}
 
   void Announce(const std::string& Text) override {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -179,6 +184,48 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
   void MoveTo(TScreenPoint At) override {
     FWindow.move(At.X, At.Y);
   }
+  // Qt scales the window by the screen's device pixel ratio itself: in its pixels the layout is
+  // at 96 DPI, and lower where it does not fit, as far as one device pixel to a layout pixel.
+  int LayoutDpi() const override {
+    return FLayoutDpi;
+  }
+  int MinimumDpi() const override {
+    const qreal Ratio = FWindow.devicePixelRatioF();
+    int Dpi = std::max(1, static_cast<int>(DesignDpi / Ratio));
+    const auto Whole = [&](int AtDpi) {
+      for (const QObject* Child : FWindow.children()) {
+        const QRect Box = Child->property(DesignBoxProperty).toRect();
+        if (!Box.isNull() && (ScaleToDpi(Box.width(), AtDpi) * Ratio < Box.width() ||
+                              ScaleToDpi(Box.height(), AtDpi) * Ratio < Box.height()))
+          return false;
+      }
+      return true;
+    };
+    while (Dpi < DesignDpi && !Whole(Dpi))
+      ++Dpi;
+    return Dpi;
+  }
+  std::optional<TScreenSize> ClientSize() const override {
+    return TScreenSize{FWindow.width(), FWindow.height()};
+  }
+  void LayOutAt(int Dpi) override {
+    FLayoutDpi = Dpi;
+    FWindow.resize(ScaleToDpi(FForm.ClientWidth, Dpi), ScaleToDpi(FForm.ClientHeight, Dpi));
+    for (QObject* Child : FWindow.children()) {
+      const QRect Box = Child->property(DesignBoxProperty).toRect();
+      auto* Control = qobject_cast<QWidget*>(Child);
+      if (Box.isNull() || Control == nullptr)
+        continue;
+      const int Left = ScaleToDpi(Box.left(), Dpi);
+      const int Top = ScaleToDpi(Box.top(), Dpi);
+      Control->setGeometry(Left, Top, ScaleToDpi(Box.width(), Dpi), ScaleToDpi(Box.height(), Dpi));
+      // The text with the rest: the application's font at this scale.
+      QFont Font = QApplication::font(Control);
+      if (Dpi != DesignDpi)
+        Font.setPointSizeF(Font.pointSizeF() * Dpi / DesignDpi);
+      Control->setFont(Font);
+    }
+  }
 
   void Show() override {
     FWindow.show();
@@ -195,8 +242,10 @@ class TQtFormPeer : public Backend::TFormPeer, public TQtWidgetHolder {
   }
 
  private:
+  TForm& FForm;
   TFormWindow FWindow;
   TDestroyedWindowWatch FDestroyedWatch;
+  int FLayoutDpi = DesignDpi;
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   TAnnouncement FAnnouncement{FWindow};
 #endif
@@ -224,7 +273,7 @@ class TQtButtonPeer : public Backend::TWinControlPeer {
  public:
   TQtButtonPeer(TButton& Button, QWidget* Parent)
       : FButton(QString::fromStdString(Button.Caption), Parent) {
-    FButton.setGeometry(Button.Left, Button.Top, Button.Width, Button.Height);
+    SetDesignBox(FButton, Button.Left, Button.Top, Button.Width, Button.Height);
     // Return presses it: a screen reader says it is the default button.
     FButton.setDefault(true);
     QObject::connect(&FButton, &QPushButton::clicked, [&Button] { Button.Press(); });
@@ -254,6 +303,11 @@ QAccessibleInterface* AccessibleWithRole(const QString&, QObject* Object) {
 }
 
 }  // namespace
+
+void SetDesignBox(QWidget& Control, int Left, int Top, int Width, int Height) {
+  Control.setGeometry(Left, Top, Width, Height);
+  Control.setProperty(DesignBoxProperty, QRect(Left, Top, Width, Height));
+}
 
 void SetAccessibleRole(QWidget& Widget, QAccessible::Role Role) {
   Widget.setProperty(AccessibleRoleProperty, static_cast<int>(Role));

@@ -27,14 +27,43 @@ class TPaintBoxWidget : public QWidget {
   QImage Picture;
   // Until the first drawing the area paints nothing: the form's background shows.
   bool HasPicture = false;
+  // The picture has changed since it was last scaled.
+  bool ScaledIsStale = true;
 
  protected:
   void paintEvent(QPaintEvent* Event) override {
     if (!HasPicture)
       return;
     QPainter Painter(this);
-    Painter.drawImage(Event->rect(), Picture, Event->rect());
+    if (size() == Picture.size()) {
+      Painter.drawImage(Event->rect(), Picture, Event->rect());
+      return;
+    }
+    // Laid out smaller to fit the screen: the picture at the area's device pixels.
+    const qreal Ratio = devicePixelRatioF();
+    const QSize Shown(qRound(width() * Ratio), qRound(height() * Ratio));
+    if (Scaled.size() != Shown || ScaledIsStale)
+      ScalePicture(Shown, Ratio);
+    Painter.drawImage(QPointF(0, 0), Scaled);
   }
+
+ private:
+  // Device pixel (x, y) shows picture pixel (x * width / shown width, y * height / shown
+  // height): each picture pixel a block of whole device pixels, the same colour throughout.
+  void ScalePicture(QSize Shown, qreal Ratio) {
+    Scaled = QImage(Shown, QImage::Format_RGB32);
+    for (int Y = 0; Y < Shown.height(); ++Y) {
+      const auto* Source = reinterpret_cast<const QRgb*>(
+          Picture.constScanLine(Y * Picture.height() / Shown.height()));
+      auto* Row = reinterpret_cast<QRgb*>(Scaled.scanLine(Y));
+      for (int X = 0; X < Shown.width(); ++X)
+        Row[X] = Source[X * Picture.width() / Shown.width()];
+    }
+    Scaled.setDevicePixelRatio(Ratio);
+    ScaledIsStale = false;
+  }
+
+  QImage Scaled;
 };
 
 class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
@@ -43,7 +72,7 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
       : FWidget(PaintBox.Width, PaintBox.Height, Parent),
         FPixels(reinterpret_cast<QRgb*>(FWidget.Picture.bits())),
         FStride(static_cast<int>(FWidget.Picture.bytesPerLine() / sizeof(QRgb))) {
-    FWidget.setGeometry(PaintBox.Left, PaintBox.Top, PaintBox.Width, PaintBox.Height);
+    SetDesignBox(FWidget, PaintBox.Left, PaintBox.Top, PaintBox.Width, PaintBox.Height);
   }
 
   TPixelMap PixelMap() override {
@@ -66,10 +95,14 @@ class TQtPaintBoxPeer : public Backend::TPaintBoxPeer {
     if (!FWidget.HasPicture)
       FWidget.setAccessibleName(QString::fromStdString(AccessibleText::PictureName(true)));
     FWidget.HasPicture = true;
+    FWidget.ScaledIsStale = true;
     FWidget.update();
   }
   // Without handling any events.
-  void PaintNow() override { FWidget.repaint(); }
+  void PaintNow() override {
+    FWidget.ScaledIsStale = true;
+    FWidget.repaint();
+  }
 
  private:
   TPaintBoxWidget FWidget;

@@ -19,3 +19,7 @@ class TQtWidgetHolder {
 };
 
 QWidget* ParentWidget(Backend::TFormPeer& Parent);
+
+// A control's place and size as the description gives them, in the form's client area: the form
+// lays it out there, at the scale the window fits at.
+void SetDesignBox(QWidget& Control, int Left, int Top, int Width, int Height);
