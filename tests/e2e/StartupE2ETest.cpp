@@ -184,60 +184,104 @@ TEST_F(TStartupE2E, OnASmallOrScaledScreenTheWindowMovesToBeWhole) {
   }
 }
 
-// A window manager frames the window after it is shown; framed, the whole of it fits.
-TEST_F(TStartupE2E, UnderAWindowManagerTheFramedWindowIsWholeOnASmallScreen) {
-  TXvfb SmallServer(JULIASET_E2E_XVFB, ArtifactPath("wm-xvfb.log"), "800x600x24");
-  TXConnection SmallX(SmallServer.DisplayName());
-  TSpawnOptions Manager;
-  Manager.Argv = {JULIASET_E2E_OPENBOX};
-  Manager.Environment = SessionEnvironment(*RuntimeDir);
-  Manager.Environment.Set("DISPLAY", SmallServer.DisplayName());
-  Manager.StdoutPath = Manager.StderrPath = ArtifactPath("openbox.log");
-  TProcess WindowManager(Manager);
-  const auto Deadline = std::chrono::steady_clock::now() + WindowTimeout;
-  while (!SmallX.HasWindowManager() && std::chrono::steady_clock::now() < Deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(SmallX.HasWindowManager())
-      << "openbox did not start: " << ReadFile(Manager.StderrPath);
+struct TManagedScreen {
+  const char* Screen;
+  // A panel along the bottom that reserves that much (0: none): the work area is less.
+  int PanelHeight;
+  // The work area's size, worked out by hand.
+  int WorkWidth, WorkHeight;
+  // Whether the window's right edge is moved to the work area's: it does not fit at its place.
+  bool AtTheRightEdge;
+};
 
-  TSpawnOptions Options = ProgramOptions();
-  Options.Environment.Set("DISPLAY", SmallServer.DisplayName());
-  Options.StderrPath = ArtifactPath("wm-stderr.txt");
-  TProcess Program(Options);
-  // The window is inside its frame now, no longer a child of the root: xdotool finds it.
-  TSpawnOptions Search;
-  Search.Argv = {JULIASET_E2E_XDOTOOL, "search", "--onlyvisible", "--name", "^Form1$"};
-  Search.Environment = Options.Environment;
-  Search.StdoutPath = ArtifactPath("wm-search.txt");
-  TWindowId Window = 0;
-  while (Window == 0 && Program.Running() && std::chrono::steady_clock::now() < Deadline) {
-    RunToEnd(Search, std::chrono::seconds(5));
-    Window = std::strtoul(ReadFile(Search.StdoutPath).c_str(), nullptr, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// 650 x 515 and its frame fit at (309, 186) neither on 800 x 600 nor above a panel of 100 on
+// 1024 x 768 (1024 x 668 left): moved up, and left where it must, as little as needed. With the
+// screen's rectangle in place of its work area the window would reach behind the panel.
+const TManagedScreen ManagedScreens[] = {
+    {"800x600x24", 0, 800, 600, true},
+    {"1024x768x24", 100, 1024, 668, false},
+};
+
+// A window manager frames the window after it is shown; framed, the whole of it fits the work
+// area.
+TEST_F(TStartupE2E, UnderAWindowManagerTheFramedWindowIsWholeOnTheWorkArea) {
+  for (const TManagedScreen& Managed : ManagedScreens) {
+    SCOPED_TRACE(std::string(Managed.Screen) + ", a panel of " +
+                 std::to_string(Managed.PanelHeight));
+    TXvfb SmallServer(JULIASET_E2E_XVFB, ArtifactPath("wm-xvfb.log"), Managed.Screen);
+    TXConnection SmallX(SmallServer.DisplayName());
+    TSpawnOptions Manager;
+    Manager.Argv = {JULIASET_E2E_OPENBOX};
+    Manager.Environment = SessionEnvironment(*RuntimeDir);
+    Manager.Environment.Set("DISPLAY", SmallServer.DisplayName());
+    Manager.StdoutPath = Manager.StderrPath = ArtifactPath("openbox.log");
+    TProcess WindowManager(Manager);
+    const auto Deadline = std::chrono::steady_clock::now() + WindowTimeout;
+    while (!SmallX.HasWindowManager() && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(SmallX.HasWindowManager())
+        << "openbox did not start: " << ReadFile(Manager.StderrPath);
+    const TWindowId Panel =
+        Managed.PanelHeight > 0 ? SmallX.MapBottomPanel(Managed.PanelHeight) : 0;
+    // openbox now and then (1 start in 10 here) leaves out a strut set before it managed the
+    // panel: the panel sets it again each second until the work area has it, as a panel does
+    // when its size changes.
+    std::optional<TRect> Work;
+    auto NextStrut = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while ((!(Work = SmallX.WorkArea()) || Work->Height != Managed.WorkHeight) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (Panel != 0 && std::chrono::steady_clock::now() > NextStrut) {
+        SmallX.SetBottomStrut(Panel, Managed.PanelHeight);
+        NextStrut += std::chrono::seconds(1);
+      }
+    }
+    ASSERT_TRUE(Work && Work->Width == Managed.WorkWidth && Work->Height == Managed.WorkHeight)
+        << "openbox gives a work area of " << (Work ? Work->Width : 0) << " x "
+        << (Work ? Work->Height : 0);
+
+    TSpawnOptions Options = ProgramOptions();
+    Options.Environment.Set("DISPLAY", SmallServer.DisplayName());
+    Options.StderrPath = ArtifactPath("wm-stderr.txt");
+    TProcess Program(Options);
+    // The window is inside its frame now, no longer a child of the root: xdotool finds it.
+    TSpawnOptions Search;
+    Search.Argv = {JULIASET_E2E_XDOTOOL, "search", "--onlyvisible", "--name", "^Form1$"};
+    Search.Environment = Options.Environment;
+    Search.StdoutPath = ArtifactPath("wm-search.txt");
+    TWindowId Window = 0;
+    while (Window == 0 && Program.Running() && std::chrono::steady_clock::now() < Deadline) {
+      RunToEnd(Search, std::chrono::seconds(5));
+      Window = std::strtoul(ReadFile(Search.StdoutPath).c_str(), nullptr, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(Window, 0u) << "no window\n" << ShowStderr(ReadFile(Options.StderrPath));
+
+    // Left, right, top and bottom edges of the frame, once the window has settled inside the
+    // work area.
+    long Left = 0, Right = 0, Top = 0, Bottom = 0;
+    const auto Measure = [&] {
+      const auto Frame = SmallX.FrameExtents(Window);
+      const TPoint Origin = SmallX.ClientOrigin(Window);
+      const TPoint Size = SmallX.ClientSize(Window);
+      if (!Frame)
+        return false;
+      Left = Origin.X - (*Frame)[0];
+      Right = Origin.X + Size.X + (*Frame)[1];
+      Top = Origin.Y - (*Frame)[2];
+      Bottom = Origin.Y + Size.Y + (*Frame)[3];
+      return Left >= 0 && Top >= 0 && Right <= Managed.WorkWidth && Bottom <= Managed.WorkHeight;
+    };
+    while (!Measure() && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (Managed.AtTheRightEdge)
+      EXPECT_EQ(Right, Managed.WorkWidth) << "frame from x " << Left << " to " << Right;
+    else
+      EXPECT_EQ(Left, FormPosition.X) << "frame from x " << Left << " to " << Right;
+    EXPECT_EQ(Bottom, Managed.WorkHeight) << "frame from y " << Top << " to " << Bottom;
+    Program.Stop(std::chrono::seconds(5));
+    WindowManager.Stop(std::chrono::seconds(5));
   }
-  ASSERT_NE(Window, 0u) << "no window\n" << ShowStderr(ReadFile(Options.StderrPath));
-
-  // Left, right, top and bottom edges of the frame, once the window has settled inside the screen.
-  long Left = 0, Right = 0, Top = 0, Bottom = 0;
-  const auto Measure = [&] {
-    const auto Frame = SmallX.FrameExtents(Window);
-    const TPoint Origin = SmallX.ClientOrigin(Window);
-    const TPoint Size = SmallX.ClientSize(Window);
-    if (!Frame)
-      return false;
-    Left = Origin.X - (*Frame)[0];
-    Right = Origin.X + Size.X + (*Frame)[1];
-    Top = Origin.Y - (*Frame)[2];
-    Bottom = Origin.Y + Size.Y + (*Frame)[3];
-    return Left >= 0 && Top >= 0 && Right <= 800 && Bottom <= 600;
-  };
-  while (!Measure() && std::chrono::steady_clock::now() < Deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  // 650 x 515 and its frame do fit 800 x 600: moved left and up, as little as needed.
-  EXPECT_EQ(Right, 800) << "frame from x " << Left << " to " << Right;
-  EXPECT_EQ(Bottom, 600) << "frame from y " << Top << " to " << Bottom;
-  Program.Stop(std::chrono::seconds(5));
-  WindowManager.Stop(std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -188,6 +188,52 @@ std::optional<std::array<long, 4>> TXConnection::FrameExtents(TWindowId Window) 
   return Result;
 }
 
+TWindowId TXConnection::MapBottomPanel(int Height) {
+  const int Width = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
+  const int ScreenHeight = DisplayHeight(FDisplay, DefaultScreen(FDisplay));
+  const Window Panel =
+      XCreateSimpleWindow(FDisplay, FRoot, 0, ScreenHeight - Height, static_cast<unsigned>(Width),
+                          static_cast<unsigned>(Height), 0, 0, 0x303030);
+  const Atom Dock = XInternAtom(FDisplay, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&Dock), 1);
+  SetBottomStrut(Panel, Height);
+  XMapWindow(FDisplay, Panel);
+  XSync(FDisplay, False);
+  return Panel;
+}
+
+void TXConnection::SetBottomStrut(TWindowId Panel, int Height) {
+  const int Width = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
+  // Left, right, top, bottom; then the start and end of each edge's part.
+  const long Strut[12] = {0, 0, 0, Height, 0, 0, 0, 0, 0, 0, 0, Width - 1};
+  XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_STRUT_PARTIAL", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(Strut),
+                  12);
+  XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(Strut), 4);
+  XSync(FDisplay, False);
+}
+
+std::optional<TRect> TXConnection::WorkArea() {
+  const Atom Area = XInternAtom(FDisplay, "_NET_WORKAREA", False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  std::optional<TRect> Result;
+  if (XGetWindowProperty(FDisplay, FRoot, Area, 0, 4, False, XA_CARDINAL, &Type, &Format, &Count,
+                         &After, &Data) == Success &&
+      Data != nullptr && Format == 32 && Count == 4) {
+    const auto* Values = reinterpret_cast<const long*>(Data);
+    Result = TRect{static_cast<int>(Values[0]), static_cast<int>(Values[1]),
+                   static_cast<int>(Values[2]), static_cast<int>(Values[3])};
+  }
+  if (Data != nullptr)
+    XFree(Data);
+  return Result;
+}
+
 bool TXConnection::HasWindowManager() {
   const Atom Check = XInternAtom(FDisplay, "_NET_SUPPORTING_WM_CHECK", False);
   Atom Type = None;

@@ -69,6 +69,13 @@ class TXConnection {
   // The frame a window manager put around the window (_NET_FRAME_EXTENTS): left, right, top,
   // bottom; nothing before it has.
   std::optional<std::array<long, 4>> FrameExtents(TWindowId Window);
+  // A panel along the screen's bottom edge, Height tall, that reserves it (a dock with a
+  // strut), as a desktop's task bar does; the window manager takes it off the work area.
+  TWindowId MapBottomPanel(int Height);
+  // The panel's strut set (again): the window manager takes the new one.
+  void SetBottomStrut(TWindowId Panel, int Height);
+  // The work area the window manager announces (_NET_WORKAREA on the root), if it does.
+  std::optional<TRect> WorkArea();
   // Whether a window manager runs on the screen (_NET_SUPPORTING_WM_CHECK on the root).
   bool HasWindowManager();
   // Where the pointer is, in screen coordinates.
