@@ -12,6 +12,8 @@ FreshPrefix() {
   rm -rf "$Work"
   mkdir -p "$Work/home"
   export WINEPREFIX=$Work/prefix WINEARCH=$1 WINEDEBUG=-all HOME=$Work/home
+  # Wine takes file names in UTF-8 only in a UTF-8 locale, as wine-run runs it.
+  export LC_ALL=C.UTF-8
   export JULIASET_WINE_CLEAN_DIR=${Work%/*}
   # No menu entries for the user's own desktop from the shortcuts the installer makes.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
