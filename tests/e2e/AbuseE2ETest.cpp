@@ -73,7 +73,7 @@ double Milliseconds(TCpuTime Time) {
 }
 
 std::string ScreenshotPath() {
-  return std::string(JULIASET_E2E_ARTIFACT_DIR) + "/screenshot.png";
+  return ArtifactDir() + "/screenshot.png";
 }
 
 void WritePng(const TPicture& Picture, const std::string& Path) {

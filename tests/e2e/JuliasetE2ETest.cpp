@@ -238,8 +238,7 @@ TEST(TJuliasetWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
     Options.Environment = SessionEnvironment(RuntimeDir);
     if (Display)
       Options.Environment.Set("DISPLAY", *Display);
-    const std::string StderrPath =
-        std::string(JULIASET_E2E_ARTIFACT_DIR) + "/no-display-stderr.txt";
+    const std::string StderrPath = ArtifactDir() + "/no-display-stderr.txt";
     Options.StderrPath = StderrPath;
     const TExitStatus Exit = RunToEnd(Options, 15s);
     const std::string Text = ReadFile(StderrPath);

@@ -21,9 +21,16 @@ std::chrono::seconds PictureTimeout() {
   return Timeout;
 }
 
+std::string ArtifactDir() {
+  // Runs side by side (the artifacts' tests) each name a folder of their own, so that one
+  // run's program output and captures are not another's.
+  const char* Dir = std::getenv("JULIASET_E2E_ARTIFACT_DIR");
+  return Dir != nullptr && *Dir != '\0' ? std::string(Dir) : std::string(JULIASET_E2E_ARTIFACT_DIR);
+}
+
 std::string ArtifactPath(const std::string& Suffix) {
   const auto* Test = testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(JULIASET_E2E_ARTIFACT_DIR) + "/" + Test->name() + "-" + Suffix;
+  return ArtifactDir() + "/" + Test->name() + "-" + Suffix;
 }
 
 bool UnderLauncher() {
@@ -141,8 +148,7 @@ void TE2ESession::SetUpTestSuite() {
       throw std::runtime_error("mkdtemp failed");
     RuntimeDir = new std::string(Template);
     const std::string Suite = testing::UnitTest::GetInstance()->current_test_suite()->name();
-    Server = new TXvfb(JULIASET_E2E_XVFB,
-                       std::string(JULIASET_E2E_ARTIFACT_DIR) + "/" + Suite + "-xvfb.log");
+    Server = new TXvfb(JULIASET_E2E_XVFB, ArtifactDir() + "/" + Suite + "-xvfb.log");
     X = new TXConnection(Server->DisplayName());
     if (const std::string Problem = X->VisualProblem(); !Problem.empty())
       throw std::runtime_error(Problem);
@@ -173,7 +179,7 @@ void TE2ESession::SetUp() {
     GTEST_FAIL() << "no X server to test on: " << *SuiteProblem;
   // Pictures kept by an earlier run of this test would only mislead.
   const std::string Prefix = testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (const auto& Entry : std::filesystem::directory_iterator(JULIASET_E2E_ARTIFACT_DIR)) {
+  for (const auto& Entry : std::filesystem::directory_iterator(ArtifactDir())) {
     const std::string Name = Entry.path().filename().string();
     if (Name.starts_with(Prefix + "-") && Name.ends_with(".ppm"))
       std::filesystem::remove(Entry.path());

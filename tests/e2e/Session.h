@@ -54,6 +54,9 @@ inline constexpr std::chrono::milliseconds LaunchedQuietCpu{15};
 inline constexpr std::chrono::milliseconds SettleTime{1000};
 
 // A file in the build directory named after the running test.
+// The folder of a run's captures and program output: JULIASET_E2E_ARTIFACT_DIR at run time,
+// else the build folder's.
+std::string ArtifactDir();
 std::string ArtifactPath(const std::string& Suffix);
 
 // Where the client area starts relative to the stored position: (0, 0) natively; under

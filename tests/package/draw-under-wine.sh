@@ -11,8 +11,10 @@ CheckDrawUnderWine() {  # CheckDrawUnderWine DESCRIPTION EXE [FOLDER TO START IN
 cd "$Folder" && exec "$WineRun" "$Exe" "\$@"
 LAUNCH
   chmod +x "$Launcher"
+  # Its captures and the program's output in this test's folder: the tests beside it run the
+  # same end-to-end test.
   JULIASET_E2E_COMMAND="WINEPREFIX=$WINEPREFIX $Launcher" JULIASET_E2E_CLIENT_OFFSET=4,23 \
-    "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
+    JULIASET_E2E_ARTIFACT_DIR=$Work "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
   Status=$?
   tail -n 5 "$Work/e2e.log"
   Check "$What" test "$Status" -eq 0
