@@ -34,7 +34,7 @@ cmp -s "$Prefix/share/doc/juliaset/LICENSE" "$(dirname "$0")/../../LICENSE" ||
   { echo "share/doc/juliaset/LICENSE is not the repository's LICENSE"; Status=1; }
 
 desktop-file-validate "$Prefix/share/applications/org.juliaset.juliaset.desktop" || Status=1
-appstreamcli validate --no-net "$Prefix/share/metainfo/org.juliaset.juliaset.metainfo.xml" || Status=1
+appstreamcli validate --pedantic --no-net "$Prefix/share/metainfo/org.juliaset.juliaset.metainfo.xml" || Status=1
 # Nothing else is installed.
 Unexpected=$(cd "$Prefix" && find . -type f | sed 's|^\./||' | sort |
   grep -vxF -f <(printf '%s\n' "${Expected[@]}") || true)
