@@ -57,13 +57,32 @@ else()
   configure_file(resources/linux/juliaset.1.in juliaset.1 @ONLY)
   set(JULIASET_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1.gz)
   set(JULIASET_DEB_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  # A package built against one Debian release's libraries (1+deb12, 1+deb13) says so in its
+  # version, and its changelog's entry carries that version and release.
+  set(JULIASET_DEB_REVISION 1 CACHE STRING "The .deb's Debian revision: 1, or 1+debNN when built for Debian NN")
+  set(JULIASET_DEB_CHANGELOG_SOURCE ${PROJECT_SOURCE_DIR}/resources/debian/changelog)
+  if(JULIASET_DEB_REVISION MATCHES "^1\\+deb([0-9]+)$")
+    set(Suites 12 bookworm 13 trixie)
+    list(FIND Suites ${CMAKE_MATCH_1} Index)
+    if(Index LESS 0)
+      message(FATAL_ERROR "JULIASET_DEB_REVISION ${JULIASET_DEB_REVISION}: no Debian release ${CMAKE_MATCH_1}")
+    endif()
+    math(EXPR Index "${Index} + 1")
+    list(GET Suites ${Index} Suite)
+    file(READ ${JULIASET_DEB_CHANGELOG_SOURCE} Changelog)
+    string(REPLACE "juliaset (${PROJECT_VERSION}-1) unstable;"
+                   "juliaset (${PROJECT_VERSION}-${JULIASET_DEB_REVISION}) ${Suite};" Changelog "${Changelog}")
+    set(JULIASET_DEB_CHANGELOG_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian)
+    file(WRITE ${JULIASET_DEB_CHANGELOG_SOURCE} "${Changelog}")
+  elseif(NOT JULIASET_DEB_REVISION STREQUAL "1")
+    message(FATAL_ERROR "JULIASET_DEB_REVISION is 1 or 1+debNN, not ${JULIASET_DEB_REVISION}")
+  endif()
   add_custom_command(OUTPUT ${JULIASET_MAN_PAGE}
                      COMMAND gzip -n -9 -c ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1 > ${JULIASET_MAN_PAGE}
                      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/juliaset.1 VERBATIM)
   add_custom_command(OUTPUT ${JULIASET_DEB_CHANGELOG}
-                     COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/resources/debian/changelog
-                             > ${JULIASET_DEB_CHANGELOG}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/resources/debian/changelog VERBATIM)
+                     COMMAND gzip -n -9 -c ${JULIASET_DEB_CHANGELOG_SOURCE} > ${JULIASET_DEB_CHANGELOG}
+                     DEPENDS ${JULIASET_DEB_CHANGELOG_SOURCE} VERBATIM)
   add_custom_target(juliaset_compressed_docs ALL DEPENDS ${JULIASET_MAN_PAGE} ${JULIASET_DEB_CHANGELOG})
   install(FILES ${JULIASET_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # Debian's copyright file: LICENSE in Debian's format (its test keeps the two alike).
@@ -77,7 +96,7 @@ else()
       "One window with a drawing area and a Draw button that paints the escape-time\npicture of the Julia set of z^2 - 0.885, bit for bit, in shades of blue.")
   # Packaged, not native: the first packaging of this version, and the changelog of that is
   # changelog.Debian.gz.
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${JULIASET_DEB_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # The dependencies are what the binary links against, as dpkg-shlibdeps finds them.
