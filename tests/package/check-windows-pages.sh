@@ -32,23 +32,6 @@ Folder='C:\Apps\Julia Fractal'
 Place="$Drive/Apps/Julia Fractal"
 Menu="$Programs/Fractals/Julia"
 
-# WaitFor DESCRIPTION SECONDS COMMAND...: until the command succeeds; else a screenshot of
-# what the screen last showed, and the check fails.
-WaitFor() {
-  local What=$1 Seconds=$2 Deadline
-  shift 2
-  Deadline=$((SECONDS + Seconds))
-  until "$@"; do
-    if ((SECONDS >= Deadline)); then
-      xwd -root -silent >"$Work/screen.xwd" 2>/dev/null
-      echo "after $Seconds s, not yet: $What (the screen as it was: $Work/screen.xwd)"
-      Check "$What" false
-      return 1
-    fi
-    sleep 0.2
-  done
-  Check "$What" true
-}
 SetupWindow() { Window=$(xdotool search --name '^juliaset Setup$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
 ProgramWindow() { xdotool search --name '^Form1$' >/dev/null 2>&1; }
 # ParentOf NAME: the Windows process id of the process of that exe name, and of its parent.

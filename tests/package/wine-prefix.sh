@@ -1,6 +1,6 @@
 # Sourced by the installer tests: tests/support/checks.sh, a fresh Wine prefix of the given
 # kind, what it holds (files and registry keys) to compare with later, and the Add/Remove
-# Programs entry of juliaset as the registry file has it.
+# Programs entry of juliaset as the registry file has it; WaitFor, a condition with a deadline.
 # Needs Source (the source tree) and Work (a scratch folder, emptied here).
 
 # shellcheck source=../support/checks.sh
@@ -77,4 +77,22 @@ EntryDword() {
   local Hex
   Hex=$(Entry "$1" | sed -n "s/^\"$2\"=dword:\([0-9a-f]*\)$/\1/p")
   [[ -n $Hex ]] && echo $((16#$Hex))
+}
+
+# WaitFor DESCRIPTION SECONDS COMMAND...: until the command succeeds; else a screenshot of
+# what the screen (a test's Xvfb) last showed, and the check fails.
+WaitFor() {
+  local What=$1 Seconds=$2 Deadline
+  shift 2
+  Deadline=$((SECONDS + Seconds))
+  until "$@"; do
+    if ((SECONDS >= Deadline)); then
+      xwd -root -silent >"$Work/screen.xwd" 2>/dev/null
+      echo "after $Seconds s, not yet: $What (the screen as it was: $Work/screen.xwd)"
+      Check "$What" false
+      return 1
+    fi
+    sleep 0.2
+  done
+  Check "$What" true
 }
