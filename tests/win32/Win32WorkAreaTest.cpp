@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "Application.h"
 #include "Backend.h"
 #include "ModelTables.h"
 #include "PictureCompare.h"
 #include "Unit1.h"
+#include "Win32WindowDriver.h"
 #include "WindowLayout.h"
 
 namespace {
@@ -102,33 +102,11 @@ TEST(Win32WorkArea, TheWindowFitsTheWorkAreaLeftByTheTaskBar) {
   Backend::ProcessPendingEvents();
   const HWND Area = FindWindowExW(Window, nullptr, L"TPaintBox", nullptr);
   ASSERT_NE(Area, nullptr);
-  RECT AreaClient{};
-  GetClientRect(Area, &AreaClient);
-  const int Width = AreaClient.right;
-  const int Height = AreaClient.bottom;
-  EXPECT_GE(Width, PictureGrid::Width);
-  EXPECT_GE(Height, PictureGrid::Height);
-  BITMAPINFO Info{};
-  Info.bmiHeader = {sizeof Info.bmiHeader, Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* Bits = nullptr;
-  const HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-  const HDC Memory = CreateCompatibleDC(nullptr);
-  const HGDIOBJ Old = SelectObject(Memory, Bitmap);
-  const HDC Screen = GetDC(Area);
-  BitBlt(Memory, 0, 0, Width, Height, Screen, 0, 0, SRCCOPY);
-  ReleaseDC(Area, Screen);
-  GdiFlush();
-  std::vector<std::uint32_t> Shown(static_cast<const std::uint32_t*>(Bits),
-                                   static_cast<const std::uint32_t*>(Bits) + Width * Height);
-  SelectObject(Memory, Old);
-  DeleteDC(Memory);
-  DeleteObject(Bitmap);
-  // A DIB's 0x00RRGGBB as the model's 0x00BBGGRR.
-  for (std::uint32_t& P : Shown)
-    P = ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
-  EXPECT_EQ(CountScaledDifferences(
-                ModelTables::Picture(), Width, Height,
-                [&](int X, int Y) { return Shown[static_cast<std::size_t>(Y) * Width + X]; }),
+  const TCapture Shown = Capture(Area);
+  EXPECT_GE(Shown.Width, PictureGrid::Width);
+  EXPECT_GE(Shown.Height, PictureGrid::Height);
+  EXPECT_EQ(CountScaledDifferences(ModelTables::Picture(), Shown.Width, Shown.Height,
+                                   [&](int X, int Y) { return Shown.At(X, Y); }),
             0);
   delete Form1;
   Form1 = nullptr;
