@@ -7,6 +7,7 @@ session's accessibility bus, with a screen reader said to be running.
 Checks the roles, names and states of the window's parts, presses Draw through AT-SPI's
 Press action, and waits for what a screen reader says after it. Prints the tree before and
 after. Exits 1 with what it last saw on the first failure."""
+import json
 import os
 import subprocess
 import sys
@@ -18,8 +19,13 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-PICTURE = "The Julia set of z\u00b2 \u2212 0.885"
-FINISHED = "Draw finished."
+# The texts a screen reader is to hear, as the tests state them for every back end.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "window.json"),
+          encoding="utf-8") as TextsFile:
+    TEXTS = json.load(TextsFile)["texts"]
+PICTURE = TEXTS["picture"]
+EMPTY = PICTURE + TEXTS["pictureEmpty"]
+FINISHED = TEXTS["drawFinished"]
 # A screen reader waits no longer than this for what a press says.
 ANNOUNCEMENT_DEADLINE = 2.0
 START_DEADLINE = 10.0
@@ -145,8 +151,8 @@ def main():
         Button = Find(Window, "push button")
         if Picture is None:
             Fail("no image in the window")
-        elif Picture.name != PICTURE + ", empty":
-            Fail(f'the image is named "{Picture.name}" before Draw, not "{PICTURE}, empty"')
+        elif Picture.name != EMPTY:
+            Fail(f'the image is named "{Picture.name}" before Draw, not "{EMPTY}"')
         if Button is None or Button.name != "Draw":
             Fail("no push button \"Draw\"")
             return
