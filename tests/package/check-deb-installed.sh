@@ -47,9 +47,10 @@ if ((${#Tools[@]} > 0)); then
 fi
 
 # qemu opens the root's files first, but Qt looks for its plugin folder without opening it.
-# The captures and the program's output stay in this test's folder, apart from those of the
-# tests beside it.
-JULIASET_E2E_ARTIFACT_DIR=$Work JULIASET_E2E_PICTURE_TIMEOUT=120 JULIASET_E2E_COMMAND="QT_PLUGIN_PATH=$Root/usr/lib/$Triple/qt6/plugins $Qemu -L $Root $Root/usr/bin/juliaset" \
+# The program runs in a UTF-8 locale, as a desktop session has one (Debian 13's Qt complains
+# of any other, whatever the caller's). The captures and the program's output stay in this
+# test's folder, apart from those of the tests beside it.
+JULIASET_E2E_ARTIFACT_DIR=$Work JULIASET_E2E_PICTURE_TIMEOUT=120 JULIASET_E2E_COMMAND="LC_ALL=C.UTF-8 QT_PLUGIN_PATH=$Root/usr/lib/$Triple/qt6/plugins $Qemu -L $Root $Root/usr/bin/juliaset" \
   "$E2E" --gtest_filter='TJuliasetE2E.ClickingDrawPaintsThePicture' >"$Work/e2e.log" 2>&1
 Status=$?
 tail -n 5 "$Work/e2e.log"
