@@ -56,10 +56,11 @@ Run() {
   timeout 120 wine "$@" >>"$Work/setup.log" 2>&1
   Status=$?
 }
-# OurProgram: the process of the program in this prefix (wine starts it through start.exe).
+# OurProgram: the process of the program in this prefix (wine starts it through start.exe;
+# the program's command line is then its Windows path alone).
 OurProgram() {
   local Pid
-  for Pid in $(pgrep -f 'juliaset\\juliaset\.exe$'); do
+  for Pid in $(pgrep -f '^C:\\Tools\\Fractal apps\\juliaset\\juliaset\.exe$'); do
     if tr '\0' '\n' <"/proc/$Pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       ProgramPid=$Pid
       return 0
@@ -69,7 +70,9 @@ OurProgram() {
 }
 StartProgram() {  # as the Start-menu shortcut starts it
   wine "$Folder\\juliaset.exe" >>"$Work/program.log" 2>&1 &
-  WaitFor "$1: juliaset runs from $Folder" 30 ProgramWindow && OurProgram
+  ProgramPid=
+  WaitFor "$1: juliaset runs from $Folder" 30 ProgramWindow &&
+    WaitFor "$1: its process is found" 10 OurProgram
 }
 # Fingerprint: the installed files, their contents, and the entry, to compare.
 Fingerprint() {
