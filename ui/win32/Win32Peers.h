@@ -27,8 +27,9 @@ HINSTANCE Instance();
 // Made on first use and kept until Finalize.
 HFONT MessageFont(int Dpi);
 
-// The stored description's unit: at this DPI one pixel of it is one pixel of the screen.
-inline constexpr int DesignDpi = 96;
+// The stored description's unit (the component layer's): at this DPI one pixel of it is one
+// pixel of the screen.
+using ::DesignDpi;
 // A child's place and size as the stored description gives them.
 struct TDesignBounds {
   int Left, Top, Width, Height;
