@@ -221,19 +221,19 @@ TEST_F(TStartupE2E, UnderAWindowManagerTheFramedWindowIsWholeOnTheWorkArea) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(SmallX.HasWindowManager())
         << "openbox did not start: " << ReadFile(Manager.StderrPath);
-    const TWindowId Panel =
-        Managed.PanelHeight > 0 ? SmallX.MapBottomPanel(Managed.PanelHeight) : 0;
-    // openbox now and then (1 start in 10 here) leaves out a strut set before it managed the
-    // panel: the panel sets it again each second until the work area has it, as a panel does
-    // when its size changes.
+    TWindowId Panel = Managed.PanelHeight > 0 ? SmallX.MapBottomPanel(Managed.PanelHeight) : 0;
+    // openbox now and then (1 start in 20 here) never takes in a panel mapped while it is still
+    // starting, and a strut set again on it changes nothing: the panel starts over each second
+    // until the work area has it, as a restarted panel would.
     std::optional<TRect> Work;
-    auto NextStrut = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto NextPanel = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while ((!(Work = SmallX.WorkArea()) || Work->Height != Managed.WorkHeight) &&
            std::chrono::steady_clock::now() < Deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (Panel != 0 && std::chrono::steady_clock::now() > NextStrut) {
-        SmallX.SetBottomStrut(Panel, Managed.PanelHeight);
-        NextStrut += std::chrono::seconds(1);
+      if (Panel != 0 && std::chrono::steady_clock::now() > NextPanel) {
+        SmallX.DestroyWindow(Panel);
+        Panel = SmallX.MapBottomPanel(Managed.PanelHeight);
+        NextPanel += std::chrono::seconds(1);
       }
     }
     ASSERT_TRUE(Work && Work->Width == Managed.WorkWidth && Work->Height == Managed.WorkHeight)

@@ -197,14 +197,6 @@ TWindowId TXConnection::MapBottomPanel(int Height) {
   const Atom Dock = XInternAtom(FDisplay, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&Dock), 1);
-  SetBottomStrut(Panel, Height);
-  XMapWindow(FDisplay, Panel);
-  XSync(FDisplay, False);
-  return Panel;
-}
-
-void TXConnection::SetBottomStrut(TWindowId Panel, int Height) {
-  const int Width = DisplayWidth(FDisplay, DefaultScreen(FDisplay));
   // Left, right, top, bottom; then the start and end of each edge's part.
   const long Strut[12] = {0, 0, 0, Height, 0, 0, 0, 0, 0, 0, 0, Width - 1};
   XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_STRUT_PARTIAL", False),
@@ -212,7 +204,9 @@ void TXConnection::SetBottomStrut(TWindowId Panel, int Height) {
                   12);
   XChangeProperty(FDisplay, Panel, XInternAtom(FDisplay, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(Strut), 4);
+  XMapWindow(FDisplay, Panel);
   XSync(FDisplay, False);
+  return Panel;
 }
 
 std::optional<TRect> TXConnection::WorkArea() {

@@ -72,8 +72,6 @@ class TXConnection {
   // A panel along the screen's bottom edge, Height tall, that reserves it (a dock with a
   // strut), as a desktop's task bar does; the window manager takes it off the work area.
   TWindowId MapBottomPanel(int Height);
-  // The panel's strut set (again): the window manager takes the new one.
-  void SetBottomStrut(TWindowId Panel, int Height);
   // The work area the window manager announces (_NET_WORKAREA on the root), if it does.
   std::optional<TRect> WorkArea();
   // Whether a window manager runs on the screen (_NET_SUPPORTING_WM_CHECK on the root).
