@@ -1,7 +1,7 @@
 // Extended: the type of every intermediate of the render, 64-bit significand with round to
 // nearest-even. Where long double is that format (the x87, with GCC or MinGW on x86) the hardware
-// does it; anywhere else (a 113-bit long double on 64-bit ARM, a plain double with MSVC or on
-// Apple ARM) TSoftExtended does it in software, so the picture does not change with the target.
+// does it; anywhere else (a 113-bit long double on 64-bit ARM, a plain double on Apple ARM)
+// TSoftExtended does it in software, so the picture does not change with the target.
 // Defining JULIASET_SOFT_EXTENDED forces the software type, to test it on x86.
 //
 // On the long double path the x87 rounds to the width its precision control says, not to the
