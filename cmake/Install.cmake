@@ -14,6 +14,15 @@ if(JULIASET_BACKEND STREQUAL "win32")
   # One folder: the program and its licence, as in the portable zip.
   install(TARGETS juliaset RUNTIME DESTINATION .)
   install(FILES LICENSE DESTINATION .)
+  # Signed once installed (and stripped), so that the zip and the setup get it signed alike;
+  # the setup signs its uninstaller and itself with the same command.
+  option(JULIASET_SIGN "Sign the program, the uninstaller and the setup (scripts/sign: the certificate JULIASET_SIGN_PKCS12 names)" OFF)
+  if(JULIASET_SIGN)
+    set(CPACK_JULIASET_SIGN ${PROJECT_SOURCE_DIR}/scripts/sign)
+    install(CODE "execute_process(COMMAND \"${CPACK_JULIASET_SIGN}\"
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/juliaset.exe\" juliaset
+                    \"${CPACK_PACKAGE_HOMEPAGE_URL}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
 
   # The installer's script is cmake/nsis/NSIS.template.in, found by CPack on the module path
   # in place of its own; these fill it in.
