@@ -77,14 +77,28 @@ Status=$?
 Check "signing with a wrong password fails (status $Status)" test "$Status" -ne 0
 Check "and leaves the file unsigned, as it was" cmp -s "$Unsigned" "$Work/wrong.exe"
 
+# What ps shows of each osslsigncode the build runs: its command line, kept by a stand-in that
+# then runs the real one.
+mkdir -p "$Work/stand-in"
+cat >"$Work/stand-in/osslsigncode" <<STANDIN
+#!/bin/bash
+printf '%s\n' "\$*" >>"$Work/osslsigncode-command-lines"
+exec "$(command -v osslsigncode)" "\$@"
+STANDIN
+chmod +x "$Work/stand-in/osslsigncode"
+
 # The signed build of the 64-bit setup and zip, the certificate's files named as relative paths
 # from where it is started; no timestamp server, whatever the environment names.
-(cd "$Work" && unset JULIASET_SIGN_TIMESTAMP_URL && JULIASET_JOBS=3 JULIASET_SIGN_PKCS12=certificates/signer.p12 \
-  JULIASET_SIGN_PASSWORD_FILE=certificates/password \
+(cd "$Work" && unset JULIASET_SIGN_TIMESTAMP_URL && PATH=$Work/stand-in:$PATH JULIASET_JOBS=3 \
+  JULIASET_SIGN_PKCS12=certificates/signer.p12 JULIASET_SIGN_PASSWORD_FILE=certificates/password \
   "$Source/scripts/package" --into signed win64) >"$Work/package.log" 2>&1
 Status=$?
 tail -n 5 "$Work/package.log"
 Check "scripts/package signs and builds the 64-bit setup and zip (status $Status)" test "$Status" -eq 0
+Check "osslsigncode signed, given the password file by name" \
+  grep -qF -- "-readpass $Certificates/password" "$Work/osslsigncode-command-lines"
+Check "no command line of osslsigncode's holds the password" \
+  not grep -qF -- "$Password" "$Work/osslsigncode-command-lines"
 Check "no log of the build holds the password" \
   not grep -rqF -- "$Password" "$Work/package.log" "$Work/signed/build"
 Setup=$(ls "$Work"/signed/dist/juliaset-*-win64-setup.exe 2>/dev/null)
