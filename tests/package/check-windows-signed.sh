@@ -5,8 +5,9 @@
 # checked by osslsigncode against that CA (and not against another one): the setup's, the
 # program's in the zip and as the setup installs it (the same bytes), and the uninstaller's as
 # the setup writes it under Wine. The signed program still draws the model's picture, and the
-# signed uninstaller still removes it all. A wrong password signs nothing, and the unsigned
-# setup of dist/ carries no signature.
+# signed uninstaller still removes it all. A wrong password signs nothing; a timestamp server
+# named (a throwaway one on 127.0.0.1) countersigns; the unsigned setup of dist/ carries no
+# signature.
 # Usage: check-windows-signed.sh UNSIGNED_SETUP WORK_DIR SOURCE_DIR E2E_TEST
 set -uo pipefail
 
@@ -23,8 +24,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
 FreshPrefix win64
 
-# The certificates: a CA, a signer it issued for code signing, and another CA that issued
-# nothing here.
+# The certificates: a CA, a signer it issued for code signing, a timestamp server's it issued
+# for timestamping, and another CA that issued nothing here.
 Certificates=$Work/certificates
 mkdir -p "$Certificates"
 (
@@ -46,6 +47,14 @@ mkdir -p "$Certificates"
   printf 'not the password\n' >wrong-password
   openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile ca.pem -out signer.p12 \
     -passout file:password
+  openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj "/CN=juliaset test timestamps"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' >tsa.ext
+  openssl x509 -req -in tsa.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile tsa.ext \
+    -out tsa.pem
+  printf '%s\n' '[tsa]' 'default_tsa = server' '[server]' "serial = $PWD/tsa.serial" \
+    "signer_cert = $PWD/tsa.pem" "certs = $PWD/ca.pem" "signer_key = $PWD/tsa.key" \
+    'signer_digest = sha256' 'default_policy = 1.2.3.4.1' 'digests = sha256' \
+    'ess_cert_id_alg = sha256' >tsa.cnf
 ) >"$Work/certificates.log" 2>&1
 Check "openssl made the throwaway CA and signer (log: $Work/certificates.log)" test -s "$Certificates/signer.p12"
 Password=$(head -n 1 "$Certificates/password")
@@ -76,6 +85,26 @@ JULIASET_SIGN_PKCS12=$Certificates/signer.p12 JULIASET_SIGN_PASSWORD_FILE=$Certi
 Status=$?
 Check "signing with a wrong password fails (status $Status)" test "$Status" -ne 0
 Check "and leaves the file unsigned, as it was" cmp -s "$Unsigned" "$Work/wrong.exe"
+
+# A timestamp server named: the signature carries its countersignature.
+python3 "$(dirname "${BASH_SOURCE[0]}")/timestamp-server.py" "$Certificates/tsa.cnf" 120 \
+  >"$Work/timestamps.port" 2>"$Work/timestamps.log" &
+Server=$!
+trap 'kill "$Server" 2>/dev/null' EXIT
+WaitFor "the timestamp server on 127.0.0.1 says its port" 10 test -s "$Work/timestamps.port"
+cp "$Unsigned" "$Work/timestamped.exe"
+JULIASET_SIGN_PKCS12=$Certificates/signer.p12 JULIASET_SIGN_PASSWORD_FILE=$Certificates/password \
+  JULIASET_SIGN_TIMESTAMP_URL=http://127.0.0.1:$(head -n 1 "$Work/timestamps.port") \
+  "$Source/scripts/sign" "$Work/timestamped.exe" juliaset https://example.org/juliaset >"$Work/timestamped.log" 2>&1
+Status=$?
+kill "$Server" 2>/dev/null
+Check "signing with a timestamp server succeeds (status $Status; $Work/timestamps.log)" test "$Status" -eq 0
+Report=$(osslsigncode verify -CAfile "$Certificates/ca.pem" -TSA-CAfile "$Certificates/ca.pem" \
+  -in "$Work/timestamped.exe" 2>&1)
+Check "the timestamped setup verifies against the throwaway CA" \
+  grep -q '^Signature verification: ok' <<<"$Report"
+Check "and its timestamp is the server's, verified against the CA" \
+  grep -q '^Timestamp Server Signature verification: ok' <<<"$Report"
 
 # What ps shows of each osslsigncode the build runs: its command line, kept by a stand-in that
 # then runs the real one.
