@@ -56,10 +56,11 @@ mkdir -p "$Certificates"
     'signer_digest = sha256' 'default_policy = 1.2.3.4.1' 'digests = sha256' \
     'ess_cert_id_alg = sha256' >tsa.cnf
 ) >"$Work/certificates.log" 2>&1
-Check "openssl made the throwaway CA and signer (log: $Work/certificates.log)" test -s "$Certificates/signer.p12"
+# (The timestamp server's configuration is the last thing made.)
+Check "openssl made the throwaway certificates (log: $Work/certificates.log)" test -s "$Certificates/tsa.cnf"
 Password=$(head -n 1 "$Certificates/password")
 
-# Verified SIGNED WHAT: osslsigncode verifies the file's signature by the throwaway signer up to
+# Verified FILE WHAT: osslsigncode verifies the file's signature by the throwaway signer up to
 # its CA, and not up to the other CA.
 Verified() {
   local File=$1 What=$2 Report
