@@ -56,12 +56,32 @@ template <const TPictureParameters& P, class TExt = DrawArithmetic>
 JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int32_t& k,
                                                const TExt Limit = TExt(P.EscapeLimit)) {
   if constexpr (std::is_same_v<TExt, TPairArithmetic>) {
-    // The pair step on one lane; what it cannot do exactly, the software type does.
+    // The pair step on one lane, DirectPairStep where it can; what it cannot do exactly,
+    // PairStep does, and what that cannot, the software type.
     using TVector = PairArithmetic::TVectors<1>;
     TVector::TReal NewZr, NewZi;
     TVector::TMask Escaped, Unsure;
     const TVector::TReal Zr{zr};
     const TVector::TReal Zi{zi};
+    if constexpr (P.ParamImag == 0) {
+      TVector::TMask Near;
+      if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
+        PairArithmetic::DirectPairStep<PairArithmetic::MayFuseMultiplyAdd>(
+            Zr, Zi, P.ParamReal, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
+      else
+        PairArithmetic::DirectPairStep<PairArithmetic::HasFusedMultiplyAdd>(
+            Zr, Zi, P.ParamReal, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
+      if (k != 0 && Escaped[0] != 0) [[unlikely]]
+        return k;
+      if (Unsure[0] == 0 && (k == 0 || Near[0] == 0)) [[likely]] {
+        if (k == P.MaxIterations) [[unlikely]]
+          return 0;
+        zr = NewZr[0];
+        zi = NewZi[0];
+        ++k;
+        return OrbitGoing;
+      }
+    }
     const TVector::TMask Tested{k != 0 ? -1 : 0};
     if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
       PairArithmetic::PairStep<PairArithmetic::MayFuseMultiplyAdd>(

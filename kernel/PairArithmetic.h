@@ -15,6 +15,10 @@
 // range, a sum of squares within 2^-40 of the limit) is marked unsure, and the caller does it in
 // TSoftExtended. In Draw's picture that never happens; the tests go looking for it.
 //
+// That step rounds as often as the x87 does. The column kernel runs DirectPairStep first, which
+// forms each stored value from the exact sum with one rounding and tells the few steps whose
+// x87 roundings could have changed it, for PairStep to do.
+//
 // The operations work on GCC vectors of Lanes doubles, one orbit a lane: two in an SSE2, NEON or
 // WebAssembly SIMD register, four with AVX. A vector of one is the single orbit.
 #pragma once
@@ -95,14 +99,27 @@ struct TStepConstants {
   double NearTie;
   double TinyOperand;
   double TinyResult;
+  double SumBound;
+  double ProductBound;
+  double TinyProduct;
 };
 #if defined(__wasm__)
 inline TStepConstants StepConstants =
 #else
 inline constexpr TStepConstants StepConstants =
 #endif
-    {0x7fffffffffffffff, 0x7ff0000000000000, 134217729.0, 0x1p-53, 0x1.8p-11, 0x1p37,
-     0x1p-64 - 0x1p-103, 0x1p-450,           0x1p-900};
+    {.MagnitudeBits = 0x7fffffffffffffff,
+     .ExponentBits = 0x7ff0000000000000,
+     .Splitter = 134217729.0,
+     .LastUnit = 0x1p-53,
+     .RoundingMagic = 0x1.8p-11,
+     .FarApart = 0x1p37,
+     .NearTie = 0x1p-64 - 0x1p-103,
+     .TinyOperand = 0x1p-450,
+     .TinyResult = 0x1p-900,
+     .SumBound = 3 * 0x1p-64 * (1 + 0x1p-20),
+     .ProductBound = 0x1p-64 * (1 + 0x1p-20),
+     .TinyProduct = 0x1p-960};
 
 template <class TReal>
 struct TPair {
@@ -326,6 +343,56 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
     Zi.Hi += 0.0;
   NewZr = Store(Zr);
   NewZi = Store(Zi);
+}
+
+// The same step as PairStep, with each stored value rounded once, straight from the exact sum:
+// the x87's roundings to 64 bits move a result by less than Bound, so where both ends of
+// [result - Bound, result + Bound] round to the same double, that double is the x87's. Elsewhere
+// (a few steps in a thousand) the lane is Unsure, and so is any near the limit (Near), zero or
+// tiny products of 2 zr zi and zero or tiny new zr: the caller does those steps with PairStep.
+// Only for a ParamImag of zero (of either sign), as Draw's; the escape test as in PairStep,
+// without the lanes Tested: Escaped implies Near.
+template <bool Fused = HasFusedMultiplyAdd, class TReal, class TMask>
+JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, double Limit,
+                                         TReal& NewZr, TReal& NewZi, TMask& Escaped, TMask& Near,
+                                         TMask& Unsure) {
+  THalves<TReal> ZrHalves{};
+  THalves<TReal> ZiHalves{};
+  THalves<TReal> TwiceZrHalves{};
+  if constexpr (!Fused) {
+    ZrHalves = Halves(zr);
+    ZiHalves = Halves(zi);
+    TwiceZrHalves = {ZrHalves.Hi + ZrHalves.Hi, ZrHalves.Lo + ZrHalves.Lo};
+  }
+  const TPair<TReal> ZrSquared = TwoProduct<Fused>(zr, ZrHalves, zr, ZrHalves);
+  const TPair<TReal> ZiSquared = TwoProduct<Fused>(zi, ZiHalves, zi, ZiHalves);
+  const TReal Approximate = ZrSquared.Hi + ZiSquared.Hi;
+  Escaped = reinterpret_cast<TMask>(Approximate > Limit * (1 + 0x1p-40));
+  Near = reinterpret_cast<TMask>(Approximate >= Limit * (1 - 0x1p-40));
+  // zr^2 - zi^2 - ParamReal exactly as S + Lo, |Lo| <= ulp(S): the squares' small parts and the
+  // errors of the two large differences. The x87 rounds zr^2, zi^2, their difference and the
+  // next to 64 bits, each by at most 2^-64 of its size, at most 3 |z|^2 + ParamReal in all; the
+  // bound has room for the rounding of Lo's sum and of the bound itself. Its last term makes a
+  // zero or tiny result unsure.
+  const TReal Zero{};
+  const TPair<TReal> Squares = TwoSum(ZrSquared.Hi, -ZiSquared.Hi);
+  const TPair<TReal> Sum = TwoSum(Squares.Hi, Zero - ParamReal);
+  const TReal Lo = (Squares.Lo + Sum.Lo) + (ZrSquared.Lo - ZiSquared.Lo);
+  const TReal Bound =
+      Approximate * StepConstants.SumBound +
+      ((ParamReal < 0 ? -ParamReal : ParamReal) * StepConstants.ProductBound + 0x1p-1000);
+  NewZr = Sum.Hi + (Lo + Bound);
+  const auto ZrUnsure = NewZr != Sum.Hi + (Lo - Bound);
+  // 2 zr zi, rounded by the x87 once to 64 bits: by at most 2^-64 of itself. A product below
+  // 2^-960 may have lost its error to underflow.
+  const TPair<TReal> Product = TwoProduct<Fused>(zr + zr, TwiceZrHalves, zi, ZiHalves);
+  const TReal Magnitude = Abs(Product.Hi);
+  const TReal ProductBound = Magnitude * StepConstants.ProductBound;
+  const auto ZiUnsure =
+      Product.Hi + (Product.Lo + ProductBound) != Product.Hi + (Product.Lo - ProductBound) ||
+      Magnitude < StepConstants.TinyProduct;
+  NewZi = Product.Hi;
+  Unsure = reinterpret_cast<TMask>(ZrUnsure | ZiUnsure);
 }
 
 }  // namespace PairArithmetic

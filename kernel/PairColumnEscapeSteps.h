@@ -25,7 +25,8 @@ inline constexpr int PairGroupCount = 2;
 
 // One step of every lane of every group; Ended(Group, Lane, Step) for each lane whose orbit has
 // ended, with its escape step. Lanes with Idle set are left alone. A lane whose step is unsure
-// takes that step in TUnsure, an exact arithmetic of its own. Fused as in PairStep.
+// takes that step in TUnsure, an exact arithmetic of its own. Fused as in PairStep. With a
+// ParamImag of zero, the step is DirectPairStep, whose unsure steps TUnsure does.
 template <const TPictureParameters& P, class TUnsure,
           bool Fused = PairArithmetic::HasFusedMultiplyAdd, int Groups, class TReal, class TMask,
           class TEnded>
@@ -41,10 +42,19 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
   // in a loop (clang leaves the long step rolled).
 #pragma GCC unroll 8
   for (int Group = 0; Group < Groups; ++Group) {
-    // Each lane's own test at step 0 is skipped: the points start inside the limit.
-    PairArithmetic::PairStep<Fused>(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
-                                    P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
-                                    Unsure[Group]);
+    if constexpr (P.ParamImag == 0) {
+      TMask Near;
+      PairArithmetic::DirectPairStep<Fused>(Zr[Group], Zi[Group], P.ParamReal, P.EscapeLimit,
+                                            NewZr[Group], NewZi[Group], Escaped[Group], Near,
+                                            Unsure[Group]);
+      // Near the limit, but not surely beyond it, the test is TUnsure's too.
+      Unsure[Group] |= Near & ~Escaped[Group];
+    } else {
+      // Each lane's own test at step 0 is skipped: the points start inside the limit.
+      PairArithmetic::PairStep<Fused>(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
+                                      P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
+                                      Unsure[Group]);
+    }
     Done[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
   }
   for (int Group = 0; Group < Groups; ++Group) {
@@ -60,10 +70,13 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
       double zi = OldZi[Lane];
       std::int32_t k = static_cast<std::int32_t>(K[Group][Lane]) - 1;
       std::int32_t Step;
-      if (Unsure[Group][Lane] != 0)
+      if (Escaped[Group][Lane] != 0)
+        // Beyond the limit surely: the step, unsure or not, is not taken.
+        Step = k;
+      else if (Unsure[Group][Lane] != 0)
         Step = AdvanceOrbit<P, TUnsure>(zr, zi, k);
       else
-        Step = Escaped[Group][Lane] != 0 ? k : 0;
+        Step = 0;
       if (Step == OrbitGoing) {
         Zr[Group][Lane] = zr;
         Zi[Group][Lane] = zi;

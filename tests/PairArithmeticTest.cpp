@@ -228,6 +228,59 @@ TEST_F(PairArithmetic, StepsLikeTheX87) {
   EXPECT_LT(Escaped, static_cast<int>(Points.size()) - 10000);
 }
 
+// The direct step rounds each stored value once, straight from the exact sum: wherever it calls
+// a lane sure, its values and escape are the x87's. Operands of 33 bits give squares and
+// products of 66 that the x87's roundings to 64 bits often move onto a tie at bit 53, so that
+// the x87 stores another double than the one rounding of the exact value (a 113-bit quad holds
+// that exact value for these operands): those lanes must be unsure.
+TEST_F(PairArithmetic, DirectStepIsTheX87sWhereSure) {
+  using TTwo = TVectors<2>;
+  std::vector<std::pair<double, double>> Points{
+      {0.0, 0.0},           {-0.0, 0.5},
+      {0.5, -0.0},          {1e-320, 0.5},
+      {0.5, -4e-310},       {0x1p-480, 0.5},
+      {0x1p-490, 0x1p-480}, {-1.0, 0x1p-1000},
+      {3.0, 4.0},           {0x1.1626fda35242dp+2, 0x1.3c6cf5a058d02p+1}};
+  const int Random33 = 300000;
+  for (int I = 0; I < 2 * Random33; ++I) {
+    const int Bits = I < Random33 ? 33 : 53;
+    Points.emplace_back(Random(Bits, -8, 1), Random(Bits, -8, 1));
+  }
+  int Mismatches = 0;
+  int MovedZr = 0;
+  int MovedZi = 0;
+  for (std::size_t I = 0; I + 1 < Points.size(); I += 2) {
+    TTwo::TReal NewZr, NewZi;
+    TTwo::TMask Escaped, Near, Unsure;
+    DirectPairStep(TTwo::TReal{Points[I].first, Points[I + 1].first},
+                   TTwo::TReal{Points[I].second, Points[I + 1].second}, ParamReal, EscapeLimit,
+                   NewZr, NewZi, Escaped, Near, Unsure);
+    for (int Lane = 0; Lane < 2; ++Lane) {
+      const auto [zr, zi] = Points[I + Lane];
+      double HardZr = zr, HardZi = zi;
+      std::int32_t K = 1;
+      const std::int32_t Hard = AdvanceOrbit<DrawParameters, long double>(HardZr, HardZi, K);
+      const bool Sure = Unsure[Lane] == 0 && (Escaped[Lane] != 0 || Near[Lane] == 0);
+      const bool Right = Escaped[Lane] != 0 ? Hard == 1
+                                            : Hard == OrbitGoing && Same(NewZr[Lane], HardZr) &&
+                                                  Same(NewZi[Lane], HardZi);
+      if (Sure && !Right && ++Mismatches <= 10)
+        ADD_FAILURE() << "z = " << Hex(zr) << " + " << Hex(zi) << "i: direct "
+                      << (Escaped[Lane] != 0 ? "escaped" : "") << Hex(NewZr[Lane]) << " + "
+                      << Hex(NewZi[Lane]) << "i; x87 " << Hard << ", " << Hex(HardZr) << " + "
+                      << Hex(HardZi) << "i";
+      if (I + Lane >= 10 && I + Lane < 10 + Random33 && Hard == OrbitGoing) {
+        const __float128 Zr = zr, Zi = zi;
+        MovedZr += !Same(static_cast<double>(Zr * Zr - Zi * Zi - ParamReal), HardZr);
+        MovedZi += !Same(static_cast<double>(2 * Zr * Zi), HardZi);
+      }
+    }
+  }
+  EXPECT_EQ(Mismatches, 0);
+  EXPECT_GT(MovedZr, 0) << "no zr the x87's roundings moved";
+  EXPECT_GT(MovedZi, 0) << "no zi the x87's roundings moved";
+}
+
 // Figures whose ParamImag is a zero of either sign: a zero zi is stored with the sign the x87
 // gives it (taking away -0 turns a product of -0 into +0), the figures' own step as well.
 constexpr TPictureParameters MinusZeroImag = [] {
