@@ -138,7 +138,7 @@ const cases = {
     // Keys that come during a Draw wait for it, as clicks do (the Draw slowed down, so that it
     // outlasts them).
     const count = keysOnTheButton.length;
-    await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 10});
     for (const {key} of keysOnTheButton) await page.press(key);
     check((await handledEvents(page)) === count, `the Draw for ${keysOnTheButton[0].name} ended before the last key came: make it longer`);
     // The keys are in: the Draws they queued need not be slow.
@@ -153,6 +153,9 @@ const cases = {
   // While Draw runs the screen shows a left-to-right prefix of the picture, growing.
   async progress(browser) {
     const page = await open(browser, 'juliaset.html');
+    // A Draw takes a twentieth of a second, about one capture of the screen: slowed down, it
+    // spans several.
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 10});
     await clickDraw(page);
     const reached = [];
     const deadline = Date.now() + 20000;
@@ -165,6 +168,7 @@ const cases = {
       reached.push(prefixColumn(image, 0, 0, model));
       check(reached.length < 2 || reached.at(-1) >= reached.at(-2), `the drawing went back: columns ${reached}`);
     }
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 1});
     console.log(`columns reached in the frames seen during Draw: ${reached.join(' ')}`);
     check(reached.some((c) => c > 0 && c < Width), `no partly drawn frame while Draw ran; frames reached columns ${reached}`);
     await expectScreenIsModel(page, 'after Draw');
@@ -173,8 +177,8 @@ const cases = {
   // 20 clicks while Draw runs are 20 more Draws, one after another, in order.
   async clicks(browser) {
     const page = await open(browser, 'juliaset.html');
-    // A Draw takes a fifth of a second: slowed down, it outlasts the clicks sent during it.
-    await page.send('Emulation.setCPUThrottlingRate', {rate: 4});
+    // A Draw takes a twentieth of a second: slowed down, it outlasts the clicks sent during it.
+    await page.send('Emulation.setCPUThrottlingRate', {rate: 10});
     await clickDraw(page);
     await page.waitFor('the first Draw to reach the screen', 10, async () => {
       const image = await screenFrame(page);
