@@ -4,7 +4,8 @@
 # DPI-aware, the files land in Program Files\juliaset, the Add/Remove Programs entry (in the
 # program's registry view, with its size, place and URL) and the Start-menu shortcut are
 # there, the shortcut's target starts the program and its Draw paints the model's picture (the
-# end-to-end test); then the silent uninstaller leaves the prefix as it was before.
+# end-to-end test); then the entry's silent uninstaller, run as a script runs it, has removed
+# the program, its shortcut and its entry when it returns, and leaves the prefix as it was.
 # Usage: check-windows-install.sh INSTALLER WINEARCH FOLDER VERSION WORK_DIR SOURCE_DIR E2E_TEST
 #   WINEARCH  win32 or win64: the prefix's kind
 #   FOLDER    where it must install: "Program Files", or "Program Files (x86)" for the
@@ -76,7 +77,11 @@ Check "entry's name" test "$(Value DisplayName)" = "juliaset $Version"
 Check "entry's version" test "$(Value DisplayVersion)" = "$Version"
 Check "entry's publisher" test "$(Value Publisher)" = "The juliaset authors"
 Check "entry's icon is the program's" test "$(Value DisplayIcon)" = "$Target"
-Check "entry's uninstaller" test "$(Value UninstallString)" = "\"C:\\$Folder\\juliaset\\Uninstall.exe\""
+# Run in place, so that whoever runs them waits for them.
+Check "entry's uninstaller" test "$(Value UninstallString)" = \
+  "\"C:\\$Folder\\juliaset\\Uninstall.exe\" _?=C:\\$Folder\\juliaset"
+Check "entry's silent uninstaller" test "$(Value QuietUninstallString)" = \
+  "\"C:\\$Folder\\juliaset\\Uninstall.exe\" /S _?=C:\\$Folder\\juliaset"
 Check "entry's install location" test "$(Value InstallLocation)" = "C:\\$Folder\\juliaset"
 Check "entry's URL" test -n "$(Value URLInfoAbout)"
 Check "entry's NoModify is the DWORD 1" test "$(EntryDword "$Bits" NoModify)" = 1
@@ -99,12 +104,16 @@ Check "shortcut's link information leads to $Target" test "${Targets[1]:-}" = "$
 CheckDrawUnderWine "the shortcut's target opens the window, and Draw paints the model's picture" \
   "${Targets[0]:-missing}"
 
-Install "$InstallDir/Uninstall.exe" /S
-# The uninstaller copies itself away and runs from there: wait for it to end.
-wineserver -w
+RunRegistered "$Bits" QuietUninstallString
 Check "the uninstaller exits with status 0 (was $Status)" test "$Status" -eq 0
-Check "every installed file and folder removed" test ! -e "$InstallDir"
-Check "the shortcut and its folder removed" test ! -e "$(dirname "$Shortcut")"
+# As it returns: a script that checks finds it done.
+Check "when it returns: juliaset.exe and LICENSE removed" \
+  test ! -e "$InstallDir/juliaset.exe" -a ! -e "$InstallDir/LICENSE"
+Check "when it returns: the shortcut and its folder removed" test ! -e "$(dirname "$Shortcut")"
+Check "when it returns: the Add/Remove Programs entry removed" EntryGone "$Bits"
+# Uninstall.exe, which Windows keeps while it runs, goes as soon as it has ended.
+WaitFor "every installed file and folder removed" 10 test ! -e "$InstallDir"
+wineserver -w
 Check "the Add/Remove Programs entry removed" test -z "$(Entry "$Bits")"
 CheckAsBefore before
 Finish

@@ -4,8 +4,10 @@
 # Install, then Finish with "Run juliaset" ticked, which starts the program through explorer,
 # so not as a child of the elevated setup. Wine has no elevation: only that it starts, and
 # that its parent is not the setup, can be seen here. The shortcuts
-# are in that Start-menu folder, and the silent uninstaller removes them, the folders and
-# the entry: the prefix is as it was.
+# are in that Start-menu folder. The entry's uninstaller, run as Settings or a script runs it
+# (start /wait), shows its page: Cancel returns status 1 and changes nothing; Uninstall has
+# removed the program, the shortcuts and the entry when it returns, and the folders go with
+# it: the prefix is as it was.
 # Usage: check-windows-pages.sh INSTALLER WINEARCH WORK_DIR SOURCE_DIR
 set -uo pipefail
 
@@ -82,9 +84,44 @@ wineserver -w
 Check "the entry names $Folder" test "$(EntryString "$Bits" InstallLocation)" = "$Folder"
 Check "the entry keeps the Start-menu folder" test "$(EntryString "$Bits" StartMenu)" = 'Fractals\Julia'
 
-Install "$Place/Uninstall.exe" /S
-Check "the uninstaller exits with status 0 (was $Status)" test "$Status" -eq 0
+UninstallPage() { Window=$(xdotool search --onlyvisible --name '^juliaset Uninstall *$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
+Fingerprint() {
+  (cd "$Drive" && find ./Apps "./ProgramData/Microsoft/Windows/Start Menu/Programs/Fractals" -print0 |
+    sort -z | xargs -0 -r ls -ld --time-style=+)
+  Entry "$Bits"
+}
+Before=$(Fingerprint)
+RunRegistered "$Bits" UninstallString start >>"$Work/setup.log" 2>&1 &
+Uninstaller=$!
+if WaitFor "the entry's uninstaller shows its page" 30 UninstallPage; then
+  sleep 1
+  xwd -root -silent >"$Work/uninstaller-page.xwd" 2>/dev/null
+  xdotool key Escape
+  WaitFor "Cancel ends it" 30 bash -c "! kill -0 $Uninstaller 2>/dev/null"
+fi
+wait "$Uninstaller"
+Status=$?
+wineserver -w
+Check "the entry's uninstaller, cancelled: status 1 (was $Status)" test "$Status" -eq 1
+Check "the entry's uninstaller, cancelled: nothing changed" test "$(Fingerprint)" = "$Before"
+
+RunRegistered "$Bits" UninstallString start >>"$Work/setup.log" 2>&1 &
+Uninstaller=$!
+if WaitFor "the entry's uninstaller shows its page again" 30 UninstallPage; then
+  sleep 1
+  Click "${Next[@]}"                    # Uninstall
+  WaitFor "it has removed the program" 30 test ! -e "$Place/juliaset.exe"
+  sleep 1
+  Click "${Next[@]}"                    # Close
+  WaitFor "Close ends it" 30 bash -c "! kill -0 $Uninstaller 2>/dev/null"
+fi
+wait "$Uninstaller"
+Status=$?
+Check "the entry's uninstaller exits with status 0 (was $Status)" test "$Status" -eq 0
+Check "when it returns: the shortcuts removed" test ! -e "$Menu"
+Check "when it returns: the entry removed" EntryGone "$Bits"
+WaitFor "the folders the install made removed" 10 test ! -e "$Drive/Apps"
+wineserver -w
 Check "the Start-menu folder and its parent Fractals removed" test ! -e "$Programs/Fractals"
-Check "the folders the install made removed" test ! -e "$Drive/Apps"
 CheckAsBefore before
 Summary

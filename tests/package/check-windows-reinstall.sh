@@ -32,7 +32,7 @@ CheckInstalledIn() {
   Check "$2: juliaset.exe in $1" test -f "$Place/juliaset.exe"
   Check "$2: the entry names $1" test "$(EntryString "$Bits" InstallLocation)" = "$1"
   Check "$2: the entry's uninstaller is there" \
-    test "$(EntryString "$Bits" UninstallString)" = "\"$1\\Uninstall.exe\""
+    test "$(EntryString "$Bits" UninstallString)" = "\"$1\\Uninstall.exe\" _?=$1"
   mapfile -t Targets < <(python3 "$Source/tests/package/shortcut-target.py" "$Programs/juliaset/juliaset.lnk")
   Check "$2: the shortcut leads there (is ${Targets[0]:-none})" \
     test "${Targets[0]:-}" = "$1\\juliaset.exe"

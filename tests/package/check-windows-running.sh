@@ -4,8 +4,9 @@
 # makes C:\Tools, which the entry keeps to remove again):
 #   - silent, the program answering: it is closed as by its close box, and the upgrade and
 #     the uninstall go through (status 0);
-#   - silent, the program not answering (stopped): the setup gives status 3, and nothing of
-#     the installation changed, files and entry alike;
+#   - silent, the program not answering (stopped): the setup, and the entry's silent
+#     uninstaller run as a script runs it, give status 3, and nothing of the installation
+#     changed, files and entry alike;
 #   - with its pages, the program running: before the first page "juliaset is running" with
 #     Retry and Cancel; Cancel ends the setup with status 3 and nothing changed; Retry, once
 #     the user has closed the program, goes on to the pages.
@@ -144,8 +145,11 @@ Before=$(Fingerprint)
 Run "$Installer" /S
 Check "silent upgrade with juliaset not answering: status 3 (was $Status)" test "$Status" -eq 3
 CheckUnchanged "silent upgrade refused"
-# (The silent uninstaller with the program stopped gave status 0 in 1 of 12 runs under load,
-# its cause not yet found: left out until it is.)
+# The entry's silent uninstaller, as a script runs it (it waits): status 3, nothing removed.
+RunRegistered "$Bits" QuietUninstallString
+Check "the entry's silent uninstaller with juliaset not answering: status 3 (was $Status)" \
+  test "$Status" -eq 3
+CheckUnchanged "silent uninstall refused"
 kill -CONT "$ProgramPid"
 kill "$ProgramPid"
 WaitFor "the program not answering has been ended" 20 ProgramGone

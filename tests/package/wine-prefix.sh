@@ -79,6 +79,28 @@ EntryDword() {
   [[ -n $Hex ]] && echo $((16#$Hex))
 }
 
+# RunRegistered VIEW NAME [start]: runs the entry's UninstallString or QuietUninstallString
+# (NAME) as a script would, a line of a batch file that cmd /c runs, or with start /wait in
+# front; Status is the status it returns (and the function's, for a run in the background).
+# No wineserver -w: what it leaves is judged as it returns.
+RunRegistered() {
+  local Command Batch=$Work/registered.bat Prefix=
+  Command=$(EntryString "$1" "$2")
+  [[ ${3:-} == start ]] && Prefix='start "" /wait '
+  printf '@echo off\r\n%s%s\r\nexit /b %%errorlevel%%\r\n' "$Prefix" "$Command" >"$Batch"
+  echo "running $2 as a script would: $Prefix$Command"
+  timeout 120 wine cmd /c "Z:${Batch//\//\\}"
+  Status=$?
+  return $Status
+}
+
+# EntryGone VIEW: the registry has no Add/Remove Programs entry of juliaset in that view, as
+# Windows answers now (the registry file is written later).
+EntryGone() {
+  ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\juliaset' \
+    "/reg:$1" >/dev/null 2>&1
+}
+
 # WaitFor DESCRIPTION SECONDS COMMAND...: until the command succeeds; else a screenshot of
 # what the screen (a test's Xvfb) last showed, and the check fails.
 WaitFor() {
