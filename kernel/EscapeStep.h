@@ -67,10 +67,10 @@ JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int3
       TVector::TMask Near;
       if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
         PairArithmetic::DirectPairStep<PairArithmetic::MayFuseMultiplyAdd>(
-            Zr, Zi, P.ParamReal, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
+            Zr, Zi, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
       else
         PairArithmetic::DirectPairStep<PairArithmetic::HasFusedMultiplyAdd>(
-            Zr, Zi, P.ParamReal, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
+            Zr, Zi, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
       if (k != 0 && Escaped[0] != 0) [[unlikely]]
         return k;
       if (Unsure[0] == 0 && (k == 0 || Near[0] == 0)) [[likely]] {

@@ -101,7 +101,8 @@ struct TStepConstants {
   double TinyResult;
   double SumBound;
   double ProductBound;
-  double TinyProduct;
+  // 2^-960's bits less one, plus 2^63.
+  std::uint64_t TinyProductBits;
 };
 #if defined(__wasm__)
 inline TStepConstants StepConstants =
@@ -119,7 +120,7 @@ inline constexpr TStepConstants StepConstants =
      .TinyResult = 0x1p-900,
      .SumBound = 3 * 0x1p-64 * (1 + 0x1p-20),
      .ProductBound = 0x1p-64 * (1 + 0x1p-20),
-     .TinyProduct = 0x1p-960};
+     .TinyProductBits = __builtin_bit_cast(std::uint64_t, 0x1p-960) + 0x7fffffffffffffff};
 
 template <class TReal>
 struct TPair {
@@ -348,14 +349,14 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
 // The same step as PairStep, with each stored value rounded once, straight from the exact sum:
 // the x87's roundings to 64 bits move a result by less than Bound, so where both ends of
 // [result - Bound, result + Bound] round to the same double, that double is the x87's. Elsewhere
-// (a few steps in a thousand) the lane is Unsure, and so is any near the limit (Near), zero or
-// tiny products of 2 zr zi and zero or tiny new zr: the caller does those steps with PairStep.
-// Only for a ParamImag of zero (of either sign), as Draw's; the escape test as in PairStep,
+// (a few steps in a thousand) the lane is Unsure, and so is any near the limit (Near), tiny
+// products of 2 zr zi and zero or tiny new zr: the caller does those steps with PairStep. Only
+// for a ParamImag of zero (of either sign), as Draw's; the escape test as in PairStep,
 // without the lanes Tested: Escaped implies Near.
 template <bool Fused = HasFusedMultiplyAdd, class TReal, class TMask>
-JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, double Limit,
-                                         TReal& NewZr, TReal& NewZi, TMask& Escaped, TMask& Near,
-                                         TMask& Unsure) {
+JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, double ParamImag,
+                                         double Limit, TReal& NewZr, TReal& NewZi, TMask& Escaped,
+                                         TMask& Near, TMask& Unsure) {
   THalves<TReal> ZrHalves{};
   THalves<TReal> ZiHalves{};
   THalves<TReal> TwiceZrHalves{};
@@ -384,14 +385,21 @@ JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, d
   NewZr = Sum.Hi + (Lo + Bound);
   const auto ZrUnsure = NewZr != Sum.Hi + (Lo - Bound);
   // 2 zr zi, rounded by the x87 once to 64 bits: by at most 2^-64 of itself. A product below
-  // 2^-960 may have lost its error to underflow.
+  // 2^-960 but not zero may have lost its error to underflow: its bits less one, taken as a
+  // signed number after adding 2^63, are below those of 2^-960 (a zero's are not: on the real
+  // axis zi stays zero, and the x87 keeps its sign, as Product.Hi does).
   const TPair<TReal> Product = TwoProduct<Fused>(zr + zr, TwiceZrHalves, zi, ZiHalves);
   const TReal Magnitude = Abs(Product.Hi);
   const TReal ProductBound = Magnitude * StepConstants.ProductBound;
+  const auto Tiny = __builtin_bit_cast(TMask, BitsOf(Magnitude) + StepConstants.MagnitudeBits) <
+                    static_cast<std::int64_t>(StepConstants.TinyProductBits);
   const auto ZiUnsure =
-      Product.Hi + (Product.Lo + ProductBound) != Product.Hi + (Product.Lo - ProductBound) ||
-      Magnitude < StepConstants.TinyProduct;
+      (Product.Hi + (Product.Lo + ProductBound) != Product.Hi + (Product.Lo - ProductBound)) |
+      reinterpret_cast<TMask>(Tiny);
   NewZi = Product.Hi;
+  if (__builtin_signbit(ParamImag))
+    // Taking away -0 adds +0, which turns a zero product of -0 into +0, as the x87 does.
+    NewZi += 0.0;
   Unsure = reinterpret_cast<TMask>(ZrUnsure | ZiUnsure);
 }
 

@@ -44,9 +44,9 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
   for (int Group = 0; Group < Groups; ++Group) {
     if constexpr (P.ParamImag == 0) {
       TMask Near;
-      PairArithmetic::DirectPairStep<Fused>(Zr[Group], Zi[Group], P.ParamReal, P.EscapeLimit,
-                                            NewZr[Group], NewZi[Group], Escaped[Group], Near,
-                                            Unsure[Group]);
+      PairArithmetic::DirectPairStep<Fused>(Zr[Group], Zi[Group], P.ParamReal, P.ParamImag,
+                                            P.EscapeLimit, NewZr[Group], NewZi[Group],
+                                            Escaped[Group], Near, Unsure[Group]);
       // Near the limit, but not surely beyond it, the test is TUnsure's too.
       Unsure[Group] |= Near & ~Escaped[Group];
     } else {

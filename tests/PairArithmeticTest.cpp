@@ -236,11 +236,20 @@ TEST_F(PairArithmetic, StepsLikeTheX87) {
 TEST_F(PairArithmetic, DirectStepIsTheX87sWhereSure) {
   using TTwo = TVectors<2>;
   std::vector<std::pair<double, double>> Points{
-      {0.0, 0.0},           {-0.0, 0.5},
-      {0.5, -0.0},          {1e-320, 0.5},
-      {0.5, -4e-310},       {0x1p-480, 0.5},
-      {0x1p-490, 0x1p-480}, {-1.0, 0x1p-1000},
-      {3.0, 4.0},           {0x1.1626fda35242dp+2, 0x1.3c6cf5a058d02p+1}};
+      {0.0, 0.0},
+      {-0.0, 0.5},
+      {0.5, -0.0},
+      {1e-320, 0.5},
+      {0.5, -4e-310},
+      {0x1p-480, 0.5},
+      {0x1p-490, 0x1p-480},
+      {-1.0, 0x1p-1000},
+      {3.0, 4.0},
+      {0x1.1626fda35242dp+2, 0x1.3c6cf5a058d02p+1},
+      // 2 zr zi lies 2^-1080 below a tie at bit 53 near 2^-1015: the x87 rounds it onto the
+      // tie at bit 64 and then up to even, the product's error underflows onto the tie.
+      {0x1.bcbd21b3p-11, 0x1.75e71a85p-1006}};
+  const std::size_t Table = Points.size();
   const int Random33 = 300000;
   for (int I = 0; I < 2 * Random33; ++I) {
     const int Bits = I < Random33 ? 33 : 53;
@@ -253,8 +262,8 @@ TEST_F(PairArithmetic, DirectStepIsTheX87sWhereSure) {
     TTwo::TReal NewZr, NewZi;
     TTwo::TMask Escaped, Near, Unsure;
     DirectPairStep(TTwo::TReal{Points[I].first, Points[I + 1].first},
-                   TTwo::TReal{Points[I].second, Points[I + 1].second}, ParamReal, EscapeLimit,
-                   NewZr, NewZi, Escaped, Near, Unsure);
+                   TTwo::TReal{Points[I].second, Points[I + 1].second}, ParamReal, ParamImag,
+                   EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
     for (int Lane = 0; Lane < 2; ++Lane) {
       const auto [zr, zi] = Points[I + Lane];
       double HardZr = zr, HardZi = zi;
@@ -269,7 +278,7 @@ TEST_F(PairArithmetic, DirectStepIsTheX87sWhereSure) {
                       << (Escaped[Lane] != 0 ? "escaped" : "") << Hex(NewZr[Lane]) << " + "
                       << Hex(NewZi[Lane]) << "i; x87 " << Hard << ", " << Hex(HardZr) << " + "
                       << Hex(HardZi) << "i";
-      if (I + Lane >= 10 && I + Lane < 10 + Random33 && Hard == OrbitGoing) {
+      if (I + Lane >= Table && I + Lane < Table + Random33 && Hard == OrbitGoing) {
         const __float128 Zr = zr, Zi = zi;
         MovedZr += !Same(static_cast<double>(Zr * Zr - Zi * Zi - ParamReal), HardZr);
         MovedZi += !Same(static_cast<double>(2 * Zr * Zi), HardZi);
