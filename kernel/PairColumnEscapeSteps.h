@@ -47,15 +47,18 @@ JULIASET_INLINE_STEP void AdvancePairGroups(TReal (&Zr)[Groups], TReal (&Zi)[Gro
       PairArithmetic::DirectPairStep<Fused>(Zr[Group], Zi[Group], P.ParamReal, P.ParamImag,
                                             P.EscapeLimit, NewZr[Group], NewZi[Group],
                                             Escaped[Group], Near, Unsure[Group]);
-      // Near the limit, but not surely beyond it, the test is TUnsure's too.
-      Unsure[Group] |= Near & ~Escaped[Group];
+      // Near the limit, but not surely beyond it (Escaped is looked at first), the test is
+      // TUnsure's too. Escaped lanes are near it.
+      Unsure[Group] |= Near;
+      Done[Group] = Unsure[Group];
     } else {
       // Each lane's own test at step 0 is skipped: the points start inside the limit.
       PairArithmetic::PairStep<Fused>(Zr[Group], Zi[Group], TMask{} - 1, P.ParamReal, P.ParamImag,
                                       P.EscapeLimit, NewZr[Group], NewZi[Group], Escaped[Group],
                                       Unsure[Group]);
+      Done[Group] = Escaped[Group] | Unsure[Group];
     }
-    Done[Group] = (Escaped[Group] | Unsure[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
+    Done[Group] = (Done[Group] | (K[Group] == P.MaxIterations)) & ~Idle[Group];
   }
   for (int Group = 0; Group < Groups; ++Group) {
     const TReal OldZr = Zr[Group];
