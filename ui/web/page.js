@@ -149,6 +149,8 @@ var JuliasetPage = (() => {
   function outerSize(id) {
     const form = elements[id];
     const [width, height] = viewport();
+    // The room the window is placed in, which the scrollbars it made may soon give back.
+    form.placedIn = `${width} ${height}`;
     const [ownWidth, ownHeight] = [form.frame.offsetWidth, form.frame.offsetHeight];
     if (ownWidth === 0) return [0, 0];
     const fit = Math.min(1, width / ownWidth, height / ownHeight);
@@ -163,6 +165,9 @@ var JuliasetPage = (() => {
     form.frame.style.transform = form.scale === 1 ? '' : `scale(${form.scale})`;
     form.frame.style.setProperty('--juliaset-scale', form.scale);
     alignPictures(form);
+    // Moved, the window may have taken away the scrollbars that it made before: placed again in
+    // the room they leave, at once, not only when an observer happens to see them go.
+    if (viewport().join(' ') !== form.placedIn) postOnce(form.placeHandler);
   }
 
   // A drawing area's canvas goes onto whole device pixels, its edges too: a picture pixel shown
@@ -209,13 +214,12 @@ var JuliasetPage = (() => {
     // The viewport also changes with no resize event: when scrollbars come or go (the page
     // overflowed while loading, or before the window was placed), the room left for it changes.
     // An empty box fixed to the viewport has its size without them.
+    // Compared with the viewport each window was placed in, not with the last one seen.
     const room = document.createElement('div');
     room.style.cssText = 'position: fixed; inset: 0; visibility: hidden; pointer-events: none';
-    let last = null;
     new ResizeObserver(() => {
       const now = viewport().join(' ');
-      if (last !== null && now !== last) layoutChanged();
-      last = now;
+      if (elements.some((e) => e && e.placedIn !== undefined && e.placedIn !== now)) layoutChanged();
     }).observe(room);
     if (document.readyState === 'loading') addEventListener('DOMContentLoaded', () => desktop().append(room));
     else desktop().append(room);
