@@ -1,8 +1,9 @@
 #!/bin/bash
 # The installer as a user clicks through it, under Wine in a fresh prefix on a private Xvfb:
-# Next, I Agree, a folder of their own, a Start-menu folder of their own ("Fractals\Julia"),
-# Install, then Finish with "Run juliaset" ticked, which starts the program through explorer,
-# so not as a child of the elevated setup. Wine has no elevation: only that it starts, and
+# Next, I Agree, Next for everyone (the choice the page offers first), a folder of their own,
+# a Start-menu folder of their own ("Fractals\Julia"), Install, then Finish with "Run
+# juliaset" ticked, which starts the program through explorer, so not as a child of the
+# elevated setup. Wine has no elevation: only that it starts, and
 # that its parent is not the setup, can be seen here. The shortcuts
 # are in that Start-menu folder. The entry's uninstaller, run as Settings or a script runs it
 # (start /wait), shows its page: Cancel returns status 1 and changes nothing; Uninstall has
@@ -34,7 +35,6 @@ Folder='C:\Apps\Julia Fractal'
 Place="$Drive/Apps/Julia Fractal"
 Menu="$Programs/Fractals/Julia"
 
-SetupWindow() { Window=$(xdotool search --name '^juliaset Setup$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
 ProgramWindow() { xdotool search --name '^Form1$' >/dev/null 2>&1; }
 # ParentOf NAME: the Windows process id of the process of that exe name, and of its parent.
 ParentOf() {
@@ -42,28 +42,18 @@ ParentOf() {
     iconv -f UTF-16 -t UTF-8 | tr -d '\r' |
     awk -v Name="$1" 'tolower($1) == tolower(Name) { print $3, $2; exit }'
 }
-# Click X Y: within the setup window, whose pages are 579 x 361.
-Click() {
-  local Left Top
-  eval "$(xdotool getwindowgeometry --shell "$Window")"
-  Left=$X Top=$Y
-  xdotool mousemove $((Left + $1)) $((Top + $2)) click 1
-  # The next page comes up.
-  sleep 1.5
-}
 # TypeInto X Y TEXT: the field there, its text replaced.
 TypeInto() {
   Click "$1" "$2"
   xdotool key ctrl+a
   xdotool type --delay 20 "$3"
 }
-Next=(421 338)
-
 wine "$Installer" >"$Work/setup.log" 2>&1 &
 WaitFor "the setup window opens" 30 SetupWindow || exit 1
 sleep 1
 Click "${Next[@]}"                      # welcome: Next
 Click "${Next[@]}"                      # licence: I Agree
+Click "${Next[@]}"                      # for anyone using this computer (chosen): Next
 TypeInto 228 220 "$Folder"              # the folder
 Click "${Next[@]}"
 TypeInto 288 124 'Fractals\Julia'       # the Start-menu folder

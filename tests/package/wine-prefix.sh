@@ -58,13 +58,14 @@ Install() {
 
 # Entry VIEW: the values of the Add/Remove Programs entry in the registry view VIEW (64 or 32:
 # a 64-bit prefix keeps the 32-bit view under Wow6432Node; a 32-bit prefix has only one view,
-# named 32 here), as the registry file writes them, or nothing.
+# named 32 here), or the current user's (user: HKCU, one view), as the registry file writes
+# them, or nothing.
 Entry() {
-  local Key='Software\\\\'
+  local Key='Software\\\\' File=$WINEPREFIX/system.reg
   [[ $1 == 32 && $WINEARCH == win64 ]] && Key='Software\\\\Wow6432Node\\\\'
+  [[ $1 == user ]] && File=$WINEPREFIX/user.reg
   Key="[${Key}Microsoft\\\\\\\\Windows\\\\\\\\CurrentVersion\\\\\\\\Uninstall\\\\\\\\juliaset]"
-  awk -v key="$Key" 'index($0, key) == 1 { inside = 1; next } /^\[/ { inside = 0 } inside' \
-    "$WINEPREFIX/system.reg"
+  awk -v key="$Key" 'index($0, key) == 1 { inside = 1; next } /^\[/ { inside = 0 } inside' "$File"
 }
 
 # EntryString VIEW NAME: a text value of the entry, unescaped.
@@ -94,12 +95,29 @@ RunRegistered() {
   return $Status
 }
 
-# EntryGone VIEW: the registry has no Add/Remove Programs entry of juliaset in that view, as
-# Windows answers now (the registry file is written later).
+# EntryGone VIEW: the registry has no Add/Remove Programs entry of juliaset in that view (as
+# Entry names them), as Windows answers now (the registry file is written later).
 EntryGone() {
-  ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\juliaset' \
-    "/reg:$1" >/dev/null 2>&1
+  local Root=HKLM View=$1
+  [[ $1 == user ]] && Root=HKCU View=32
+  ! wine reg query "$Root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\juliaset" \
+    "/reg:$View" >/dev/null 2>&1
 }
+
+# The setup's window and its pages, on a test's Xvfb: SetupWindow finds it (in Window), Click X Y
+# clicks within it (its pages are 579 x 361) and waits for the next page; Next is where the
+# Next button is.
+SetupWindow() { Window=$(xdotool search --name '^juliaset Setup$' 2>/dev/null | head -n 1); [[ -n $Window ]]; }
+Click() {
+  local Left Top
+  eval "$(xdotool getwindowgeometry --shell "$Window")"
+  Left=$X Top=$Y
+  xdotool mousemove $((Left + $1)) $((Top + $2)) click 1
+  # The next page comes up.
+  sleep 1.5
+}
+# shellcheck disable=SC2034
+Next=(421 338)
 
 # WaitFor DESCRIPTION SECONDS COMMAND...: until the command succeeds; else a screenshot of
 # what the screen (a test's Xvfb) last showed, and the check fails.
