@@ -349,10 +349,10 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
 // The same step as PairStep, with each stored value rounded once, straight from the exact sum:
 // the x87's roundings to 64 bits move a result by less than Bound, so where both ends of
 // [result - Bound, result + Bound] round to the same double, that double is the x87's. Elsewhere
-// (a few steps in a thousand) the lane is Unsure, and so is any near the limit (Near), tiny
-// products of 2 zr zi and zero or tiny new zr: the caller does those steps with PairStep. Only
-// for a ParamImag of zero (of either sign), as Draw's; the escape test as in PairStep,
-// without the lanes Tested: Escaped implies Near.
+// (a few steps in a thousand) the lane is Unsure, and so is it with a tiny product 2 zr zi or a
+// zero or tiny new zr; the caller does those steps in an arithmetic that rounds as the x87 does,
+// and so the test of the lanes Near the limit. Only for a ParamImag of zero (of either sign), as
+// Draw's; the escape test as in PairStep, without the lanes Tested: Escaped implies Near.
 template <bool Fused = HasFusedMultiplyAdd, class TReal, class TMask>
 JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, double ParamImag,
                                          double Limit, TReal& NewZr, TReal& NewZi, TMask& Escaped,
