@@ -9,6 +9,7 @@
 #   - /S again upgrades that one in place, for everyone;
 #   - /S /CurrentUser over it is refused: status 2, nothing changed;
 #   - "Install just for me" on the setup's page (on a private Xvfb) installs the user's copy;
+#     with it running, the silent setup closes it and upgrades it;
 #   - each kind's QuietUninstallString, run as a script runs it, has removed its copy when it
 #     returns; the prefix is then as it was.
 # Usage: check-windows-peruser.sh INSTALLER WINEARCH VERSION WORK_DIR SOURCE_DIR E2E_TEST
@@ -143,6 +144,20 @@ fi
 WINEPREFIX=$WINEPREFIX wineserver -k
 wineserver -w
 CheckKind "just for me, through the pages" user
+
+# The user's copy running: the silent setup closes it, as a click on its close box does, and
+# upgrades it.
+ProgramWindow() { xdotool search --name '^Form1$' >/dev/null 2>&1; }
+wine "$UserFolder\\juliaset.exe" >>"$Work/program.log" 2>&1 &
+if WaitFor "the user's copy runs" 30 ProgramWindow; then
+  Mark "$UserPlace"
+  timeout 120 wine "$Installer" /S >>"$Work/setup.log" 2>&1
+  Status=$?
+  Check "upgrade of the user's copy while it runs: status 0 (was $Status)" test "$Status" -eq 0
+  Check "upgrade of the user's copy while it runs: the program was closed" bash -c '! xdotool search --name "^Form1$" >/dev/null 2>&1'
+  Check "upgrade of the user's copy while it runs: the files are replaced" cmp -s "$UserPlace/LICENSE" "$Source/LICENSE"
+fi
+wineserver -w
 
 RunRegistered user QuietUninstallString
 Check "the uninstaller of the user's copy: status 0 (was $Status)" test "$Status" -eq 0
