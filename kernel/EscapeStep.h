@@ -63,6 +63,8 @@ JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int3
     TVector::TMask Escaped, Unsure;
     const TVector::TReal Zr{zr};
     const TVector::TReal Zi{zi};
+    // Whether the direct step's results are the x87's: then PairStep is not needed.
+    bool Sure = false;
     if constexpr (P.ParamImag == 0) {
       TVector::TMask Near;
       if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
@@ -73,26 +75,21 @@ JULIASET_INLINE_STEP std::int32_t AdvanceOrbit(double& zr, double& zi, std::int3
             Zr, Zi, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Near, Unsure);
       if (k != 0 && Escaped[0] != 0) [[unlikely]]
         return k;
-      if (Unsure[0] == 0 && (k == 0 || Near[0] == 0)) [[likely]] {
-        if (k == P.MaxIterations) [[unlikely]]
-          return 0;
-        zr = NewZr[0];
-        zi = NewZi[0];
-        ++k;
-        return OrbitGoing;
-      }
+      Sure = Unsure[0] == 0 && (k == 0 || Near[0] == 0);
     }
-    const TVector::TMask Tested{k != 0 ? -1 : 0};
-    if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
-      PairArithmetic::PairStep<PairArithmetic::MayFuseMultiplyAdd>(
-          Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
-    else
-      PairArithmetic::PairStep<PairArithmetic::HasFusedMultiplyAdd>(
-          Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
-    if (Unsure[0] != 0) [[unlikely]]
-      return AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
-    if (Escaped[0] != 0) [[unlikely]]
-      return k;
+    if (!Sure) {
+      const TVector::TMask Tested{k != 0 ? -1 : 0};
+      if (PairArithmetic::MayFuseMultiplyAdd && PairArithmetic::FusedProducts())
+        PairArithmetic::PairStep<PairArithmetic::MayFuseMultiplyAdd>(
+            Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
+      else
+        PairArithmetic::PairStep<PairArithmetic::HasFusedMultiplyAdd>(
+            Zr, Zi, Tested, P.ParamReal, P.ParamImag, P.EscapeLimit, NewZr, NewZi, Escaped, Unsure);
+      if (Unsure[0] != 0) [[unlikely]]
+        return AdvanceOrbit<P, TSoftExtended>(zr, zi, k);
+      if (Escaped[0] != 0) [[unlikely]]
+        return k;
+    }
     if (k == P.MaxIterations) [[unlikely]]
       return 0;
     zr = NewZr[0];

@@ -216,6 +216,26 @@ JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, THalves<TReal> Ah, TReal B
     return {P, ((Ah.Hi * Bh.Hi - P) + Ah.Hi * Bh.Lo + Ah.Lo * Bh.Hi) + Ah.Lo * Bh.Lo};
 }
 
+// The halves a step's products take without a fused multiply-add: of zr, of zi, and of 2 zr,
+// which are those of zr doubled. With one, none are made.
+template <class TReal>
+struct TStepHalves {
+  THalves<TReal> Zr;
+  THalves<TReal> Zi;
+  THalves<TReal> TwiceZr;
+};
+
+template <bool Fused, class TReal>
+JULIASET_INLINE_STEP TStepHalves<TReal> StepHalves(TReal zr, TReal zi) {
+  TStepHalves<TReal> Result{};
+  if constexpr (!Fused) {
+    Result.Zr = Halves(zr);
+    Result.Zi = Halves(zi);
+    Result.TwiceZr = {Result.Zr.Hi + Result.Zr.Hi, Result.Zr.Lo + Result.Zr.Lo};
+  }
+  return Result;
+}
+
 template <bool Fused = HasFusedMultiplyAdd, class TReal>
 JULIASET_INLINE_STEP TPair<TReal> TwoProduct(TReal A, TReal B) {
   if constexpr (Fused)
@@ -322,21 +342,13 @@ JULIASET_INLINE_STEP void PairStep(TReal zr, TReal zi, TMask Tested, double Para
   // normal doubles.
   Unsure |= (Abs(zr) < StepConstants.TinyOperand && zr != 0) |
             (Abs(zi) < StepConstants.TinyOperand && zi != 0);
-  // The halves of 2 zr are those of zr doubled.
-  THalves<TReal> ZrHalves{};
-  THalves<TReal> ZiHalves{};
-  THalves<TReal> TwiceZrHalves{};
-  if constexpr (!Fused) {
-    ZrHalves = Halves(zr);
-    ZiHalves = Halves(zi);
-    TwiceZrHalves = {ZrHalves.Hi + ZrHalves.Hi, ZrHalves.Lo + ZrHalves.Lo};
-  }
-  const TPair<TReal> ZrSquared = Round64(TwoProduct<Fused>(zr, ZrHalves, zr, ZrHalves));
-  const TPair<TReal> ZiSquared = Round64(TwoProduct<Fused>(zi, ZiHalves, zi, ZiHalves));
+  const TStepHalves<TReal> Split = StepHalves<Fused>(zr, zi);
+  const TPair<TReal> ZrSquared = Round64(TwoProduct<Fused>(zr, Split.Zr, zr, Split.Zr));
+  const TPair<TReal> ZiSquared = Round64(TwoProduct<Fused>(zi, Split.Zi, zi, Split.Zi));
   const TReal Zero{};
   const TPair<TReal> Zr =
       Difference(Difference(ZrSquared, ZiSquared, Unsure), {Zero + ParamReal, Zero}, Unsure);
-  TPair<TReal> Zi = Round64(TwoProduct<Fused>(zr + zr, TwiceZrHalves, zi, ZiHalves));
+  TPair<TReal> Zi = Round64(TwoProduct<Fused>(zr + zr, Split.TwiceZr, zi, Split.Zi));
   if (ParamImag != 0)
     Zi = Difference(Zi, {Zero + ParamImag, Zero}, Unsure);
   else if (__builtin_signbit(ParamImag))
@@ -357,16 +369,9 @@ template <bool Fused = HasFusedMultiplyAdd, class TReal, class TMask>
 JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, double ParamImag,
                                          double Limit, TReal& NewZr, TReal& NewZi, TMask& Escaped,
                                          TMask& Near, TMask& Unsure) {
-  THalves<TReal> ZrHalves{};
-  THalves<TReal> ZiHalves{};
-  THalves<TReal> TwiceZrHalves{};
-  if constexpr (!Fused) {
-    ZrHalves = Halves(zr);
-    ZiHalves = Halves(zi);
-    TwiceZrHalves = {ZrHalves.Hi + ZrHalves.Hi, ZrHalves.Lo + ZrHalves.Lo};
-  }
-  const TPair<TReal> ZrSquared = TwoProduct<Fused>(zr, ZrHalves, zr, ZrHalves);
-  const TPair<TReal> ZiSquared = TwoProduct<Fused>(zi, ZiHalves, zi, ZiHalves);
+  const TStepHalves<TReal> Split = StepHalves<Fused>(zr, zi);
+  const TPair<TReal> ZrSquared = TwoProduct<Fused>(zr, Split.Zr, zr, Split.Zr);
+  const TPair<TReal> ZiSquared = TwoProduct<Fused>(zi, Split.Zi, zi, Split.Zi);
   const TReal Approximate = ZrSquared.Hi + ZiSquared.Hi;
   Escaped = reinterpret_cast<TMask>(Approximate > Limit * (1 + 0x1p-40));
   Near = reinterpret_cast<TMask>(Approximate >= Limit * (1 - 0x1p-40));
@@ -388,7 +393,7 @@ JULIASET_INLINE_STEP void DirectPairStep(TReal zr, TReal zi, double ParamReal, d
   // 2^-960 but not zero may have lost its error to underflow: its bits less one, taken as a
   // signed number after adding 2^63, are below those of 2^-960 (a zero's are not: on the real
   // axis zi stays zero, and the x87 keeps its sign, as Product.Hi does).
-  const TPair<TReal> Product = TwoProduct<Fused>(zr + zr, TwiceZrHalves, zi, ZiHalves);
+  const TPair<TReal> Product = TwoProduct<Fused>(zr + zr, Split.TwiceZr, zi, Split.Zi);
   const TReal Magnitude = Abs(Product.Hi);
   const TReal ProductBound = Magnitude * StepConstants.ProductBound;
   const auto Tiny = __builtin_bit_cast(TMask, BitsOf(Magnitude) + StepConstants.MagnitudeBits) <
