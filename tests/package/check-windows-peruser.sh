@@ -36,12 +36,10 @@ Snapshot before
 # The prefix's one user, and where a copy of their own goes.
 UserName=$(basename "$(find "$Drive/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)")
 UserFolder="C:\\users\\$UserName\\AppData\\Local\\Programs\\juliaset"
-UserPlace=$Drive/users/$UserName/AppData/Local/Programs/juliaset
+UserPlace=$(UnixPath "$UserFolder")
 UserMenu="$Drive/users/$UserName/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/juliaset"
-MachineFolder='C:\Program Files\juliaset'
-[[ $Bits == 32 && $Arch == win64 ]] && MachineFolder='C:\Program Files (x86)\juliaset'
-MachinePlace=$Drive/${MachineFolder#C:\\}
-MachinePlace=${MachinePlace//\\//}
+MachineFolder=$(DefaultMachineFolder "$Bits" "$Arch")
+MachinePlace=$(UnixPath "$MachineFolder")
 
 Fingerprint() {
   (cd "$Drive" && find "./${UserPlace#"$Drive"/}" "./${MachinePlace#"$Drive"/}" -type f -print0 2>/dev/null |

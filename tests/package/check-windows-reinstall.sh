@@ -26,8 +26,8 @@ Custom='C:\Apps\juliaset'
 
 # CheckInstalledIn WINDOWS_FOLDER STEP: the program there, the entry and the shortcut too.
 CheckInstalledIn() {
-  local Place=$Drive/${1#C:\\}
-  Place=${Place//\\//}
+  local Place
+  Place=$(UnixPath "$1")
   Check "$2: the installer exits with status 0 (was $Status)" test "$Status" -eq 0
   Check "$2: juliaset.exe in $1" test -f "$Place/juliaset.exe"
   Check "$2: the entry names $1" test "$(EntryString "$Bits" InstallLocation)" = "$1"

@@ -15,9 +15,7 @@ Source=$4
 # shellcheck source=wine-prefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-DefaultFolder() { [[ $1 == 64 ]] && echo 'C:\Program Files\juliaset' || echo 'C:\Program Files (x86)\juliaset'; }
 ExeBits() { case $(file -b "$1") in PE32+*) echo 64 ;; PE32*) echo 32 ;; esac; }
-UnixPath() { local P=$Drive/${1#C:\\}; echo "${P//\\//}"; }
 FirstBits=$(InstallerBits "$First")
 SecondBits=$(InstallerBits "$Second")
 
@@ -49,6 +47,6 @@ Round() {
   CheckAsBefore before
 }
 
-Round "default folders" "$(DefaultFolder "$SecondBits")"
+Round "default folders" "$(DefaultMachineFolder "$SecondBits" win64)"
 Round "a folder of the user's" 'C:\Apps\juliaset' '/D=C:\Apps\juliaset'
 Summary

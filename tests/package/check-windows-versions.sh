@@ -22,8 +22,7 @@ Bits=$(InstallerBits "$Installer")
 FreshPrefix "$Arch"
 StartXvfb 1024x768 || exit 1
 trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null; StopXvfb' EXIT
-Place="$Drive/Program Files/juliaset"
-[[ $Bits == 32 && $Arch == win64 ]] && Place="$Drive/Program Files (x86)/juliaset"
+Place=$(UnixPath "$(DefaultMachineFolder "$Bits" "$Arch")")
 
 # Installed VERSION: the entry says that version is installed.
 Installed() {

@@ -19,10 +19,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 Bits=$(InstallerBits "$Installer")
 FreshPrefix "$Arch"
 Snapshot before
-Folder='C:\Program Files\juliaset'
-Place="$Drive/Program Files/juliaset"
-[[ $Bits == 32 && $Arch == win64 ]] && Folder='C:\Program Files (x86)\juliaset' \
-  Place="$Drive/Program Files (x86)/juliaset"
+Folder=$(DefaultMachineFolder "$Bits" "$Arch")
+Place=$(UnixPath "$Folder")
 Compiler=x86_64-w64-mingw32-g++
 [[ $Arch == win32 ]] && Compiler=i686-w64-mingw32-g++
 "$Compiler" -municode -O2 -Wall -Wextra -static -o "$Work/hold-file.exe" "$Source/tests/package/hold-file.cpp" || exit 1

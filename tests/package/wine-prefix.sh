@@ -22,6 +22,16 @@ FreshPrefix() {
   Programs="$Drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
 }
 
+# DefaultMachineFolder BITS WINEARCH: where a setup of BITS installs for everyone by default in
+# a prefix of WINEARCH, as Windows names it.
+DefaultMachineFolder() {
+  if [[ $1 == 32 && $2 == win64 ]]; then echo 'C:\Program Files (x86)\juliaset'
+  else echo 'C:\Program Files\juliaset'; fi
+}
+
+# UnixPath WINDOWS_PATH: a C:\ path of the prefix as this machine reaches it.
+UnixPath() { local P=$Drive/${1#C:\\}; echo "${P//\\//}"; }
+
 # Snapshot NAME: the prefix's files and registry keys, once Wine is done with them.
 Snapshot() {
   wineserver -w
